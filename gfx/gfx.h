@@ -1,0 +1,231 @@
+// gfx.h: the graphics kernel, as the program sees it.
+//
+// Every operation the program calls on the kernel, and the kernel's error
+// codes. The kernel itself lives in kernel/ and knows nothing of drawings.
+//
+// Coordinates: in world mode (after gk_set_world) positions are world units,
+// y upward, and the world window maps onto the whole device range. In device
+// mode (after gk_reset_world, and before any gk_set_world) positions are
+// integer pixels, origin at the top-left of the raster, y downward; they are
+// rounded to the nearest pixel and clamped into the device range. Angles are
+// radians, counter-clockwise positive.
+//
+// Errors are latched, not returned: an operation that fails records its
+// error number and its operation number, and gk_inq_error hands both back
+// and clears them. A parameter out of range is clamped and latches
+// GK_ERR_PARAMETER.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Error numbers (the index into the program's kernel error text table)
+// ---------------------------------------------------------------------------
+
+constexpr int GK_ERR_NONE = 0;
+constexpr int GK_ERR_CLIPPING = 1;
+constexpr int GK_ERR_PARAMETER = 2;          // parameter other than x,y out of range
+constexpr int GK_ERR_NOT_INITIALIZED = 3;    // e.g. gk_print without a printer driver
+constexpr int GK_ERR_NOT_IMPLEMENTED = 9;    // the driver lacks the function
+constexpr int GK_ERR_FILE_NOT_FOUND = 11;
+constexpr int GK_ERR_CLOSING_FILE = 12;
+constexpr int GK_ERR_WRITING_FILE = 13;
+constexpr int GK_ERR_INVALID_FILENAME = 14;
+constexpr int GK_ERR_PREMATURE_EOF = 15;
+constexpr int GK_ERR_WRONG_FILE_TYPE = 16;   // not a kernel file or wrong type
+constexpr int GK_ERR_DEVICE_TIMEOUT = 20;
+constexpr int GK_ERR_IO = 21;                // destination cannot be written
+constexpr int GK_ERR_PAPER_OUT = 22;
+constexpr int GK_ERR_USER_ABORT = 24;
+constexpr int GK_ERR_ILLEGAL_WIDTH = 31;
+constexpr int GK_ERR_ILLEGAL_HEIGHT = 32;
+constexpr int GK_ERR_ILLEGAL_DPI = 33;
+constexpr int GK_ERR_ILLEGAL_COPIES = 34;
+constexpr int GK_ERR_ILLEGAL_SERIAL_PORT = 35;
+constexpr int GK_ERR_ILLEGAL_PARALLEL_PORT = 36;
+constexpr int GK_ERR_VIEWPORT_TOO_LARGE = 37;
+
+// Operation numbers, latched beside the error number to name the failing
+// operation. One per operation of this header, in header order.
+enum GkOperation : int {
+  GK_OP_NONE = 0,
+  GK_OP_SET_DEVICE, GK_OP_SETMATTR, GK_OP_INITGRAPHICS, GK_OP_CLOSE_GRAPHICS,
+  GK_OP_DEVICE_OPTION,
+  GK_OP_SET_DRANGE, GK_OP_INQ_DRANGE, GK_OP_SET_MAX_COLOR,
+  GK_OP_SET_RASTER_SEGMENT, GK_OP_ERASE,
+  GK_OP_SET_WORLD, GK_OP_RESET_WORLD, GK_OP_WORLD_TO_DEVICE,
+  GK_OP_DEVICE_TO_WORLD, GK_OP_SET_VIEWPORT, GK_OP_SET_ASPECT, GK_OP_INQ_ASPECT,
+  GK_OP_SET_COLOR, GK_OP_SET_LINE_STYLE, GK_OP_DEFINE_LINE_STYLE,
+  GK_OP_SET_LINE_WIDTH, GK_OP_MOVE_ABS, GK_OP_LINE_ABS, GK_OP_DOT_ABS,
+  GK_OP_THICK_DOT, GK_OP_CIRCLE, GK_OP_ARC, GK_OP_POLYLINE_ABS,
+  GK_OP_POLYLINE_REL, GK_OP_FILL_POLYGON,
+  GK_OP_LOAD_FONT, GK_OP_SET_TEXT_SIZE, GK_OP_SET_TEXT_ANGLE,
+  GK_OP_SET_TEXT_COLOR, GK_OP_SET_TEXT_CURSOR, GK_OP_MOVE_TEXT_CURSOR,
+  GK_OP_TEXT, GK_OP_INQ_TEXT_EXTENT,
+  GK_OP_LOAD_PRINTER_DRIVER, GK_OP_SET_PRINTER_ATTR, GK_OP_SET_PALETTE,
+  GK_OP_SET_PRINT_AREA, GK_OP_PRINT,
+};
+
+// ---------------------------------------------------------------------------
+// Device
+// ---------------------------------------------------------------------------
+
+// Selects the raster device by its driver file (gkvint.dev, gkvdin.dev,
+// gkvdem.dev, gkvcda.dev, gkvjrm.dev), found on the kernel-file search path.
+// A missing file latches GK_ERR_FILE_NOT_FOUND, a foreign one
+// GK_ERR_WRONG_FILE_TYPE; the device in use before stays.
+void gk_set_device(const char* file);
+
+// Hands the nine device attribute words to the raster device.
+void setmattr(const int16_t mattr[9]);
+
+// Initialises the raster device in the given mode: the raster is allocated
+// (kinds 1 to 4) or bound to the program's block (kind 0) and erased. Ends
+// any page in progress.
+void initgraphics(int mode);
+
+// Releases the raster device; ends any page in progress.
+void gk_close_graphics();
+
+// Device option; option 1 is given once at exit.
+void gk_device_option(int option);
+
+// ---------------------------------------------------------------------------
+// Raster
+// ---------------------------------------------------------------------------
+
+// Sets the device range: pixels 0..x across and 0..y down (inclusive).
+void gk_set_drange(int x, int y);
+void gk_inq_drange(int* x, int* y);
+
+// Sets the largest colour index: 1, 3, 15 or 255 (1, 2, 4 or 8 bits a pixel).
+void gk_set_max_color(int max_color);
+
+// Gives the kernel the program's strip raster: a block of `size` bytes. The
+// kernel never writes outside it; a block too small for the device range is
+// refused with GK_ERR_PARAMETER.
+void gk_set_raster_segment(void* block, std::size_t size);
+
+// Clears the whole raster to the current colour.
+void gk_erase();
+
+// Raster layout, for readers of the pixels (tests, direct band output):
+// rows top to bottom, the leftmost pixel in the most significant bits, a row
+// of ceil(width x bits / 8) bytes.
+struct GkRasterView {
+  uint8_t* pixels = nullptr;
+  int width = 0;            // pixels across (drange x + 1)
+  int height = 0;           // rows (drange y + 1)
+  int bits_per_pixel = 1;
+  std::size_t row_bytes = 0;
+};
+
+// Describes the current raster; pixels is null when none is bound.
+GkRasterView gk_inq_raster();
+
+// ---------------------------------------------------------------------------
+// Window
+// ---------------------------------------------------------------------------
+
+// World window: (x1, y1) lower-left, (x2, y2) upper-right, onto the whole
+// device range. Enters world mode.
+void gk_set_world(double x1, double y1, double x2, double y2);
+
+// Back to device mode: positions are pixels.
+void gk_reset_world();
+
+void gk_world_to_device(double x, double y, int* px, int* py);
+void gk_device_to_world(int px, int py, double* x, double* y);
+
+// Device clipping rectangle, in pixels (inclusive); clamped to the range.
+void gk_set_viewport(int x1, int y1, int x2, int y2);
+
+// Aspect: the height of a device pixel over its width, as the program
+// computes it for the printer. Text cells are scaled by it.
+void gk_set_aspect(double aspect);
+void gk_inq_aspect(double* aspect);
+
+// ---------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------
+
+// Colour index for lines, dots, arcs; clamped to 0..max colour.
+void gk_set_color(int color);
+
+// Line style 1..10: 1 solid, 2 dotted, 3 short dash (built in); 4..10 as
+// defined with gk_define_line_style.
+void gk_set_line_style(int style);
+
+// Defines style n (4..10) from a pattern record: word 0 the number of runs
+// (0..6), then that many pairs (colour, run length in pixels). The kernel
+// copies the record.
+void gk_define_line_style(int style, const int16_t pattern[13]);
+
+// Pen width in pixels, 1..1023: a round pen.
+void gk_set_line_width(int width);
+
+void gk_move_abs(double x, double y);
+void gk_line_abs(double x, double y);   // from the current point; moves it
+void gk_dot_abs(double x, double y);    // one pixel in the current colour
+void gk_thick_dot(double x, double y);  // a dot of the current pen width
+
+// Circle and arc around the current point, radius in the current units;
+// arcs run counter-clockwise from angle a1 to angle a2 (radians).
+void gk_circle(double radius);
+void gk_arc(double radius, double a1, double a2);
+
+// Connected segments: the first point is moved to, the others drawn to.
+void gk_polyline_abs(const float* x, const float* y, int n);
+// Connected steps from the current point.
+void gk_polyline_rel(const float* dx, const float* dy, int n);
+
+// Fills the polygon by the even-odd rule on pixel centres in `color`.
+void gk_fill_polygon(const float* x, const float* y, int n, int color);
+
+// ---------------------------------------------------------------------------
+// Text
+// ---------------------------------------------------------------------------
+
+// Loads a stroke font file (vntf301.fnt ...). A missing or malformed file
+// latches an error and keeps the font loaded before.
+void gk_load_font(const char* file);
+
+// Character cell h x aspect tall, glyph widths scaled the same way times w,
+// k extra spacing between characters in cell heights.
+void gk_set_text_size(double h, double w, double k);
+void gk_set_text_angle(double angle);
+void gk_set_text_color(int foreground, int background);
+void gk_set_text_cursor(int height, int width, int color);
+// The lower-left corner of the first cell (the bottom of the descender).
+void gk_move_text_cursor(double x, double y);
+void gk_text(const char* text);
+// Cell height, advance width of the string, descent below the baseline; in
+// the current units.
+void gk_inq_text_extent(const char* text, double* height, double* width,
+                        double* descent);
+
+// ---------------------------------------------------------------------------
+// Printing
+// ---------------------------------------------------------------------------
+
+void gk_load_printer_driver(const char* file);
+void gk_set_printer_attr(const int16_t attr[17]);
+void gk_set_palette(const int16_t palette[48]);
+void gk_set_print_area(int x1, int y1, int x2, int y2, int a, int b);
+void gk_print();
+
+// ---------------------------------------------------------------------------
+// Errors
+// ---------------------------------------------------------------------------
+
+// Hands back the latched operation number and error number, then clears both.
+void gk_inq_error(int* function, int* error);
+
+// ---------------------------------------------------------------------------
+// Kernel state
+// ---------------------------------------------------------------------------
+
+// Puts the whole kernel back into its start state (no device, no raster, no
+// font, no driver, no latched error); for tests and re-initialisation.
+void gk_reset();

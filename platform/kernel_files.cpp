@@ -1,0 +1,39 @@
+// Lookup of kernel files along the search path: the current directory,
+// $VNTDOT_HOME, then the installed data directory.
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+int is_regular_file(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Joins dir and name into out; 0 when it does not fit or is not a file.
+int try_directory(const char* dir, const char* name, char* out, std::size_t out_size) {
+  if (dir == nullptr || *dir == '\0') return 0;
+  int written = std::snprintf(out, out_size, "%s/%s", dir, name);
+  if (written < 0 || static_cast<std::size_t>(written) >= out_size) return 0;
+  return is_regular_file(out);
+}
+
+}  // namespace
+
+int platform_find_kernel_file(const char* name, char* out, std::size_t out_size) {
+  if (name == nullptr || *name == '\0' || out_size == 0) return 0;
+  if (std::strchr(name, '/') != nullptr) {
+    if (std::strlen(name) >= out_size || !is_regular_file(name)) return 0;
+    std::strcpy(out, name);
+    return 1;
+  }
+  if (try_directory(".", name, out, out_size)) return 1;
+  if (try_directory(std::getenv("VNTDOT_HOME"), name, out, out_size)) return 1;
+  if (try_directory(VNTDOT_INSTALLED_DATA_DIR, name, out, out_size)) return 1;
+  out[0] = '\0';
+  return 0;
+}

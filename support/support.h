@@ -1,0 +1,120 @@
+// support.h: the support library: run flags, message hooks, the memory
+// manager, kernel error texts, date and time, the start directory and path
+// completion.
+//
+// Functions that succeed or fail return 1 on success and 0 on failure.
+// Library code never writes to the screen itself: it reports through the
+// message hooks, which the program driver installs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Run flags (set by the command line, consulted everywhere)
+// ---------------------------------------------------------------------------
+
+extern int16_t debug_mode;   // -d: trace progress and values on standard output
+extern int16_t dry_run;      // -t: render and send nothing; save asks for a name
+extern int16_t batch_mode;   // -b: print the named drawing at once
+
+// ---------------------------------------------------------------------------
+// Message hooks
+// ---------------------------------------------------------------------------
+
+using MessageHook = void (*)(const char* message);
+using RecoverHook = int (*)(uint16_t bytes_wanted);
+
+extern MessageHook msg_error_hook;   // "!!!! " errors; the installed hook waits for a key
+extern MessageHook msg_info_hook;    // informational messages
+extern MessageHook msg_note_hook;    // ">>>> " notes of the memory manager
+extern MessageHook msg_fatal_hook;   // unrecoverable allocation failure
+extern RecoverHook mem_recover_hook; // nonzero: memory was freed, try once more
+
+// Calls the hook with the message when the hook is installed.
+void report_error(const char* message);
+void report_info(const char* message);
+void report_note(const char* message);
+void report_fatal(const char* message);
+
+// Shared buffer for formatted messages handed to a hook.
+constexpr std::size_t MESSAGE_BUFFER_SIZE = 138;
+extern char message_buffer[MESSAGE_BUFFER_SIZE];
+
+// ---------------------------------------------------------------------------
+// Memory manager
+// ---------------------------------------------------------------------------
+
+// Bytes believed free: set by mem_init, charged by every allocation with
+// size + 2 (+ 1 when the size is odd) and credited likewise on release.
+extern int32_t free_counter;
+
+int mem_init();
+// `size` zero-filled bytes, or null (size 0, or exhausted after recovery).
+void* mem_alloc(uint16_t size);
+// Refuses, without touching it, a pointer that is not a live block.
+int mem_free(void* block);
+int32_t mem_free_bytes();
+
+// ---------------------------------------------------------------------------
+// Messages and the keyboard
+// ---------------------------------------------------------------------------
+
+// Writes "%s%s\n" with text and suffix to the standard error stream.
+void show_text(const char* text, const char* suffix);
+// show_text, then push_any_key.
+void show_error(const char* text, const char* suffix);
+// Hook forms of the two (empty suffix).
+void show_text_hook(const char* text);
+void show_error_hook(const char* text);
+
+void push_any_key();
+void flush_keyboard();
+
+// 1 when the kernel had a latched error (reported through msg_error_hook).
+int report_kernel_error(const char* action);
+
+// ---------------------------------------------------------------------------
+// Date, time, screen, speaker
+// ---------------------------------------------------------------------------
+
+struct date_time {
+  int16_t year = 0;    // four digits
+  int16_t month = 0;   // 1..12
+  int16_t day = 0;     // 1..31
+  int16_t hour = 0;    // 0..23
+  int16_t minute = 0;  // 0..59
+  int16_t second = 0;  // 0 when filled by get_date_time
+};
+
+void get_date_time(date_time* when);
+// "%2d:%02d%cm", 12-hour clock. The buffer holds at least 16 characters.
+char* format_time(char* buffer, const date_time* when);
+// "%s %d, %d": month name, day, year. The buffer holds at least 32 characters.
+char* format_date(char* buffer, const date_time* when);
+
+void clear_screen();
+void beep();
+
+// ---------------------------------------------------------------------------
+// Start directory and path completion
+// ---------------------------------------------------------------------------
+
+// Path buffers hold host-length paths.
+constexpr std::size_t PATH_BUFFER_SIZE = 1024;
+
+// Drive and directory current at start in DOS form, ending with a backslash
+// (C:\home\ann\plans\); null when its allocation failed.
+extern char* start_directory;
+
+void remember_start_directory();
+
+// Completes `name` against `default_dir` (a drive, a colon, ..., a backslash)
+// and `default_ext` (".cnf") into `out` of `out_size` characters. 0 when the
+// name cannot be completed or the result would not fit.
+int make_full_path(char* out, std::size_t out_size, const char* name,
+                   const char* default_dir, const char* default_ext);
+
+// Copies at most n - 1 characters and terminates; returns the characters
+// copied + 1 when the source fitted, n when it was cut.
+std::size_t copy_bounded(char* destination, const char* source, std::size_t n);
