@@ -2,6 +2,7 @@
 // memory the program may take.
 #include "platform/platform.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -11,7 +12,7 @@ int platform_map_scratch(MappedScratch* scratch, std::size_t size) {
   if (size == 0) return 0;
   const char* tmp = std::getenv("TMPDIR");
   char pattern[4096];
-  int n = snprintf(pattern, sizeof pattern, "%s/vntdot-raster-XXXXXX",
+  int n = std::snprintf(pattern, sizeof pattern, "%s/vntdot-raster-XXXXXX",
                    (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp");
   if (n < 0 || static_cast<std::size_t>(n) >= sizeof pattern) return 0;
   int fd = mkstemp(pattern);
