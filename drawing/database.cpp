@@ -1,0 +1,346 @@
+// database.cpp: the drawing root and records, the entity lists, the
+// constructors and destructors, symbol reference counting and lookup.
+#include <cstring>
+
+#include "drawing/drawing.h"
+
+Cell cell;
+DrawingHeader drawing_header;
+TitleBlock title_block;
+FileStats file_stats;
+DrawingGlobals drawing_globals;
+const char* view_names[VIEW_NAME_COUNT] = {};
+NameNode* range_names = nullptr;
+NameNode* layer_names = nullptr;
+int16_t drawing_loaded = 0;
+char full_path[PATH_BUFFER_SIZE] = {};
+
+namespace {
+
+// A zero-filled block of `size` bytes from the memory manager. A size that
+// does not fit its 16-bit request is refused as the manager refuses an
+// exhausted heap, never truncated.
+void* allocate(std::size_t size) {
+  if (size > 0xFFFF) {
+    report_error("!!!! Out of memory.");
+    return nullptr;
+  }
+  return mem_alloc(static_cast<uint16_t>(size));
+}
+
+char* copy_string(const char* text) {
+  if (text == nullptr) text = "";
+  std::size_t length = std::strlen(text);
+  char* copy = static_cast<char*>(allocate(length + 1));
+  if (copy != nullptr) std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+void release(void* block) {
+  if (block != nullptr) mem_free(block);
+}
+
+template <typename Body>
+Body* copy_body(const Body* body) {
+  Body* copy = static_cast<Body*>(allocate(sizeof(Body)));
+  if (copy != nullptr) *copy = *body;
+  return copy;
+}
+
+// Links a copied body; frees it when the node cannot be made.
+template <typename Body>
+int add_body(EntityNode** head, uint16_t type, Body* body) {
+  if (body == nullptr) return 0;
+  if (ent_add(head, type, body)) return 1;
+  release(body);
+  return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Lists
+// ---------------------------------------------------------------------------
+
+void ent_link(EntityNode** head, EntityNode* node) {
+  EntityNode* newest = *head;
+  if (newest == nullptr) {
+    node->prev = node;
+    node->next = node;
+  } else {
+    node->prev = newest;
+    node->next = newest->next;
+    newest->next = node;
+    node->next->prev = node;
+  }
+  *head = node;
+}
+
+void ent_unlink(EntityNode** head, EntityNode* node) {
+  EntityNode* newest = *head;
+  if (newest == nullptr) return;
+  if (newest->prev == newest) {
+    *head = nullptr;
+    return;
+  }
+  if (node == newest) *head = node->prev;
+  node->next->prev = node->prev;
+  node->prev->next = node->next;
+}
+
+int ent_add(EntityNode** head, uint16_t type, void* body) {
+  EntityNode* node = static_cast<EntityNode*>(allocate(sizeof(EntityNode)));
+  if (node == nullptr) return 0;
+  node->type = static_cast<uint16_t>(type | ENT_DRAWN);
+  node->data = body;
+  ent_link(head, node);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Constructors
+// ---------------------------------------------------------------------------
+
+int ent_new_line(EntityNode** head, const LineData* line) {
+  if (points_equal(Point{line->x1, line->y1}, Point{line->x2, line->y2})) {
+    report_info(">>>> Ignoring zero length line.");
+    return 1;
+  }
+  return add_body(head, ENT_LINE, copy_body(line));
+}
+
+int ent_new_arc(EntityNode** head, const ArcData* arc) {
+  return add_body(head, ENT_ARC, copy_body(arc));
+}
+
+int ent_new_marker(EntityNode** head, const MarkerData* marker) {
+  return add_body(head, ENT_MARKER, copy_body(marker));
+}
+
+int ent_new_text(EntityNode** head, const TextData* text) {
+  TextData* copy = copy_body(text);
+  if (copy == nullptr) return 0;
+  copy->text = copy_string(text->text);
+  if (copy->text == nullptr) {
+    release(copy);
+    return 0;
+  }
+  if (ent_add(head, ENT_TEXT, copy)) return 1;
+  release(copy->text);
+  release(copy);
+  return 0;
+}
+
+int ent_new_curve(EntityNode** head, const CurveData* curve) {
+  if (curve->count < 0) return 0;
+  CurveData* copy = copy_body(curve);
+  if (copy == nullptr) return 0;
+  std::size_t bytes = static_cast<std::size_t>(curve->count) * sizeof(Point);
+  copy->points = static_cast<Point*>(allocate(bytes));
+  if (copy->points == nullptr) {
+    release(copy);
+    return 0;
+  }
+  if (bytes != 0) std::memcpy(copy->points, curve->points, bytes);
+  if (ent_add(head, ENT_CURVE, copy)) return 1;
+  release(copy->points);
+  release(copy);
+  return 0;
+}
+
+int ent_new_group(EntityNode** head, const GroupData* group) {
+  bool instance = group->header.style == GROUP_SYMBOL;
+  // An instance must refer to a symbol node: the reader drops one whose
+  // symbol is missing, and nothing else may create one.
+  if (instance && (group->target == nullptr ||
+                   (group->target->type & ENT_TYPE_MASK) != ENT_SYMBOL)) {
+    return 0;
+  }
+  GroupData* copy = copy_body(group);
+  if (copy == nullptr) return 0;
+  copy->note = nullptr;
+  copy->name = copy_string(group->name);
+  if (copy->name != nullptr && group->note != nullptr) {
+    copy->note = copy_string(group->note);
+  }
+  if (copy->name == nullptr || (group->note != nullptr && copy->note == nullptr) ||
+      !ent_add(head, ENT_GROUP, copy)) {
+    release(copy->note);
+    release(copy->name);
+    release(copy);
+    return 0;
+  }
+  // Counted only once the node exists, so that a failure above leaves the
+  // counts as they were (lowering is not the exact inverse of raising).
+  if (instance) sym_count_ref(static_cast<SymbolData*>(group->target->data), 1);
+  return 1;
+}
+
+int ent_new_symbol(EntityNode** head, const SymbolData* symbol) {
+  SymbolData* copy = copy_body(symbol);
+  if (copy == nullptr) return 0;
+  copy->note = nullptr;
+  copy->name = copy_string(symbol->name);
+  if (copy->name != nullptr && symbol->note != nullptr) {
+    copy->note = copy_string(symbol->note);
+  }
+  if (copy->name == nullptr || (symbol->note != nullptr && copy->note == nullptr) ||
+      !ent_add(head, ENT_SYMBOL, copy)) {
+    release(copy->note);
+    release(copy->name);
+    release(copy);
+    return 0;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Destructors and reference counting
+// ---------------------------------------------------------------------------
+
+void ent_delete(EntityNode** head, EntityNode* node) {
+  if (*head == nullptr || node == nullptr) return;
+  ent_unlink(head, node);
+  switch (node->type & ENT_TYPE_MASK) {
+    case ENT_TEXT:
+      release(static_cast<TextData*>(node->data)->text);
+      break;
+    case ENT_CURVE:
+      release(static_cast<CurveData*>(node->data)->points);
+      break;
+    case ENT_SYMBOL: {
+      SymbolData* symbol = static_cast<SymbolData*>(node->data);
+      release(symbol->name);
+      release(symbol->note);
+      break;
+    }
+    case ENT_GROUP: {
+      GroupData* group = static_cast<GroupData*>(node->data);
+      release(group->name);
+      release(group->note);
+      group->name = nullptr;
+      group->note = nullptr;
+      group_release(node);
+      break;
+    }
+    default:
+      break;
+  }
+  release(node->data);
+  release(node);
+}
+
+void ent_free_list(EntityNode** head) {
+  while (*head != nullptr) ent_delete(head, *head);
+}
+
+void group_release(EntityNode* node) {
+  GroupData* group = static_cast<GroupData*>(node->data);
+  if (group->header.style != GROUP_SYMBOL) {
+    ent_free_list(&group->target);
+    return;
+  }
+  EntityNode* target = group->target;
+  if (target == nullptr) return;
+  SymbolData* symbol = static_cast<SymbolData*>(target->data);
+  if (symbol->use_count > 1 || symbol->second_count > 0) {
+    sym_count_ref(symbol, 0);
+    return;
+  }
+  ent_free_list(&symbol->entities);
+  ent_delete(&cell.symbols, target);
+}
+
+void sym_count_ref(SymbolData* symbol, int raise) {
+  if ((symbol->use_count > 0 || symbol->second_count > 0) && symbol->entities != nullptr) {
+    EntityNode* node = symbol->entities;
+    do {
+      node = node->next;
+      if ((node->type & ENT_TYPE_MASK) == ENT_GROUP) {
+        GroupData* group = static_cast<GroupData*>(node->data);
+        if (group->header.style == GROUP_SYMBOL && group->target != nullptr) {
+          sym_count_ref(static_cast<SymbolData*>(group->target->data), raise);
+        }
+      }
+    } while (node != symbol->entities);
+  }
+  symbol->use_count = static_cast<int16_t>(symbol->use_count + (raise ? 1 : -1));
+}
+
+int sym_find(EntityNode* const* head, const char* name, EntityNode** result) {
+  EntityNode* newest = *head;
+  if (newest == nullptr || name == nullptr) return 0;
+  EntityNode* node = newest;
+  do {
+    if ((node->type & ENT_TYPE_MASK) == ENT_SYMBOL) {
+      const SymbolData* symbol = static_cast<const SymbolData*>(node->data);
+      if (symbol->name != nullptr && std::strcmp(symbol->name, name) == 0) {
+        *result = node;
+        return 1;
+      }
+    }
+    node = node->prev;
+  } while (node != newest);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Keyed name lists
+// ---------------------------------------------------------------------------
+
+void name_list_insert(NameNode** list, uint8_t key, char* text) {
+  NameNode** place = list;
+  for (; *place != nullptr; place = &(*place)->next) {
+    if ((*place)->key == key) {
+      release((*place)->text);
+      (*place)->text = text;
+      return;
+    }
+  }
+  NameNode* node = static_cast<NameNode*>(allocate(sizeof(NameNode)));
+  if (node == nullptr) {
+    release(text);
+    return;
+  }
+  node->text = text;
+  node->key = key;
+  *place = node;
+}
+
+void name_list_free(NameNode** list) {
+  while (*list != nullptr) {
+    NameNode* node = *list;
+    *list = node->next;
+    release(node->text);
+    release(node);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Reset
+// ---------------------------------------------------------------------------
+
+void reset_drawing() {
+  ent_free_list(&cell.visible);
+  ent_free_list(&cell.groups);
+  ent_free_list(&cell.masked);
+  // What is left of the symbol list is referred to only by newer symbols,
+  // so the newest is free of claims: free its entities, then the node.
+  while (cell.symbols != nullptr) {
+    EntityNode* newest = cell.symbols;
+    ent_free_list(&static_cast<SymbolData*>(newest->data)->entities);
+    ent_delete(&cell.symbols, newest);
+  }
+  release(cell.name);
+  cell = Cell{};
+  name_list_free(&range_names);
+  name_list_free(&layer_names);
+  for (int i = 2; i < VIEW_NAME_COUNT; ++i) release(const_cast<char*>(view_names[i]));
+  for (const char*& name : view_names) name = nullptr;
+  drawing_header = DrawingHeader{};
+  title_block = TitleBlock{};
+  file_stats = FileStats{};
+  drawing_globals = DrawingGlobals{};
+  drawing_loaded = 0;
+  full_path[0] = '\0';
+}
