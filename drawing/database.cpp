@@ -209,7 +209,11 @@ void ent_delete(EntityNode** head, EntityNode* node) {
       release(static_cast<CurveData*>(node->data)->points);
       break;
     case ENT_SYMBOL: {
+      // group_release frees the entity list of a symbol before deleting it;
+      // a symbol deleted any other way (one that no instance uses, or one a
+      // damaged file put in another list) still takes its entities along.
       SymbolData* symbol = static_cast<SymbolData*>(node->data);
+      ent_free_list(&symbol->entities);
       release(symbol->name);
       release(symbol->note);
       break;
@@ -324,13 +328,10 @@ void reset_drawing() {
   ent_free_list(&cell.visible);
   ent_free_list(&cell.groups);
   ent_free_list(&cell.masked);
-  // What is left of the symbol list is referred to only by newer symbols,
-  // so the newest is free of claims: free its entities, then the node.
-  while (cell.symbols != nullptr) {
-    EntityNode* newest = cell.symbols;
-    ent_free_list(&static_cast<SymbolData*>(newest->data)->entities);
-    ent_delete(&cell.symbols, newest);
-  }
+  // What is left of the symbol list is referred to only by newer symbols
+  // (an instance finds only the symbols complete before it), so deleting
+  // newest first never frees a symbol that is still claimed.
+  ent_free_list(&cell.symbols);
   release(cell.name);
   cell = Cell{};
   name_list_free(&range_names);

@@ -330,17 +330,23 @@ constexpr int CURVE_POINT_LIMIT = 320;
 
 // A read cursor over the drawing file: every read goes through it and none
 // can read past the end. A cursor is either over bytes in memory or over an
-// open file that it reads in blocks.
+// open file that it reads in blocks through `read_block`.
 constexpr std::size_t DRAWING_FILE_BLOCK = 16384;
+// Reads up to `size` bytes of the open file into `buffer`: the count read,
+// 0 at the end of the file, negative on an error.
+using ReadBlock = long (*)(int handle, void* buffer, std::size_t size);
 struct DrawingFile {
   const uint8_t* bytes = nullptr;  // the bytes not yet consumed start here
   std::size_t available = 0;       // how many there are
-  int handle = -1;                 // an open file, or -1 for a memory cursor
+  int handle = -1;                 // the open file, or -1 for a memory cursor
+  ReadBlock read_block = nullptr;
   uint8_t block[DRAWING_FILE_BLOCK];
 };
 
 // A cursor over `size` bytes at `bytes` (kept by the caller).
 void drawing_file_from_memory(DrawingFile* file, const uint8_t* bytes, std::size_t size);
+// A cursor over the open file `handle`, read from its current position.
+void drawing_file_from_handle(DrawingFile* file, int handle, ReadBlock read_block);
 
 // Reader state: the version of the last accepted logo, the failure flag and
 // the buffer shared by strings and texts.
@@ -373,10 +379,11 @@ int read_string(DrawingFile* file);
 // An allocated copy of the next string; null at end of file or without memory.
 char* read_string_copy(DrawingFile* file);
 
-// Runs the section readers over an open cursor into the database, as a load
-// does after the file is opened and the old drawing cleared: 0 when the logo
-// or the first sections were refused.
-int read_drawing(DrawingFile* file);
+// Sections 4 to 15 into the database, after read_logo_and_version accepted
+// the file: headers, statistics, globals (text_mode then set to 2), view
+// names, range and layer names, cell name and lists. The result is that of
+// read_cell_lists; each section has reported its own failure.
+int read_drawing_sections(DrawingFile* file);
 
 // ---------------------------------------------------------------------------
 // File access and the load

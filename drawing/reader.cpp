@@ -1,0 +1,679 @@
+// reader.cpp: the drawing file reader. Every byte comes through the
+// DrawingFile cursor; a read that comes up short raises read_failed and
+// never touches memory past what it was given. Lengths and counts from the
+// file are checked before they size an allocation, a read or a skip.
+#include <cstdio>
+#include <cstring>
+
+#include "drawing/drawing.h"
+
+int16_t drawing_version = 100;
+int16_t read_failed = 0;
+char string_buffer[STRING_LIMIT + 1] = {};
+
+namespace {
+
+// Groups and symbols nest their member lists; a damaged file could nest them
+// deep enough to exhaust the stack of the recursive reader, the destructors
+// and the extents. No real drawing comes near this depth.
+constexpr int NESTING_LIMIT = 100;
+int nesting_depth = 0;
+
+// A curve count whose points do not fit one 16-bit allocation.
+constexpr int CURVE_ALLOCATION_LIMIT = 0xFFFF / static_cast<int>(sizeof(Point));
+
+// ---------------------------------------------------------------------------
+// The cursor
+// ---------------------------------------------------------------------------
+
+// Makes at least one byte available; 0 at the end of the input.
+int fill(DrawingFile* file) {
+  if (file->available != 0) return 1;
+  if (file->handle < 0 || file->read_block == nullptr) return 0;
+  long got = file->read_block(file->handle, file->block, sizeof file->block);
+  if (got <= 0) return 0;
+  if (static_cast<std::size_t>(got) > sizeof file->block) got = sizeof file->block;
+  file->bytes = file->block;
+  file->available = static_cast<std::size_t>(got);
+  return 1;
+}
+
+// Copies up to `size` bytes into `out` and returns how many came; a short
+// read raises read_failed. `out` may be null to skip.
+std::size_t take(DrawingFile* file, void* out, std::size_t size) {
+  std::size_t done = 0;
+  uint8_t* to = static_cast<uint8_t*>(out);
+  while (done < size && fill(file)) {
+    std::size_t n = size - done;
+    if (n > file->available) n = file->available;
+    if (to != nullptr) std::memcpy(to + done, file->bytes, n);
+    file->bytes += n;
+    file->available -= n;
+    done += n;
+  }
+  if (done < size) read_failed = 1;
+  return done;
+}
+
+void skip(DrawingFile* file, std::size_t size) { take(file, nullptr, size); }
+
+// Little-endian fields; a short read yields 0 (and raises read_failed).
+uint8_t read_u8(DrawingFile* file) {
+  uint8_t value = 0;
+  take(file, &value, 1);
+  return value;
+}
+
+uint16_t read_u16(DrawingFile* file) {
+  uint8_t b[2] = {};
+  if (take(file, b, 2) != 2) return 0;
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+int16_t read_i16(DrawingFile* file) { return static_cast<int16_t>(read_u16(file)); }
+
+uint32_t read_u32(DrawingFile* file) {
+  uint8_t b[4] = {};
+  if (take(file, b, 4) != 4) return 0;
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+float read_f32(DrawingFile* file) {
+  uint32_t bits = read_u32(file);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+double read_f64(DrawingFile* file) {
+  uint64_t low = read_u32(file);
+  uint64_t high = read_u32(file);
+  uint64_t bits = low | (high << 32);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void read_header(DrawingFile* file, EntityHeader* header) {
+  header->layer = read_u8(file);
+  header->pen = read_u8(file);
+  header->style = read_u8(file);
+  header->reserved = read_u8(file);
+}
+
+void read_box(DrawingFile* file, Box* box) {
+  box->xmin = read_f32(file);
+  box->ymin = read_f32(file);
+  box->xmax = read_f32(file);
+  box->ymax = read_f32(file);
+}
+
+// A block of `size` bytes, or null; sizes beyond one 16-bit request are
+// refused as an exhausted heap is.
+void* allocate(std::size_t size) {
+  if (size > 0xFFFF) {
+    report_error("!!!! Out of memory.");
+    return nullptr;
+  }
+  return mem_alloc(static_cast<uint16_t>(size));
+}
+
+void release(void* block) {
+  if (block != nullptr) mem_free(block);
+}
+
+char* copy_text(const char* text) {
+  std::size_t length = std::strlen(text);
+  char* copy = static_cast<char*>(allocate(length + 1));
+  if (copy != nullptr) std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+// Ends the current list over a record that cannot be read safely.
+int refuse_record() {
+  report_error("!!!! Drawing load read error.");
+  read_failed = 1;
+  return READ_ENTITY_DONE;
+}
+
+// Files of versions 100 and 200 store the four flag bits reversed in the
+// high byte (bit 15 is CURVE_FILLED) and the spline kind in bits 8-11.
+uint16_t curve_flags_from_file(uint16_t stored) {
+  uint16_t flags = 0;
+  for (int bit = 0; bit < 4; ++bit) {
+    if (stored & (0x8000u >> bit)) flags |= static_cast<uint16_t>(1u << bit);
+  }
+  flags |= static_cast<uint16_t>(((stored >> 8) & 0x0F) << CURVE_SPLINE_SHIFT);
+  return flags;
+}
+
+// The note of a group (version 300) or a symbol (200, 300): an int16
+// length and that many bytes, kept NUL-terminated. Returns 0 when the
+// length is negative (nothing read past it).
+int read_note(DrawingFile* file, char** note) {
+  *note = nullptr;
+  int16_t length = read_i16(file);
+  if (length < 0) return 0;
+  if (length == 0) return 1;
+  *note = static_cast<char*>(allocate(static_cast<std::size_t>(length) + 1));
+  if (*note == nullptr) {
+    report_error("!!!! No room for symbol note...ignoring it.");
+    read_failed = 1;
+    skip(file, static_cast<std::size_t>(length));
+    return 1;
+  }
+  take(file, *note, static_cast<std::size_t>(length));
+  return 1;
+}
+
+// A nested member list, within the nesting limit.
+int read_nested_list(DrawingFile* file, EntityNode** list) {
+  if (nesting_depth >= NESTING_LIMIT) {
+    refuse_record();
+    return 0;
+  }
+  ++nesting_depth;
+  int result = read_entity_list(file, list);
+  --nesting_depth;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Entity bodies
+// ---------------------------------------------------------------------------
+
+int read_line(DrawingFile* file, EntityNode** list) {
+  LineData line;
+  read_header(file, &line.header);
+  line.x1 = read_f32(file);
+  line.y1 = read_f32(file);
+  uint8_t form = line.header.style & 0xC0;
+  line.header.style &= 0x3F;
+  if (form == 0x00) {
+    line.x2 = read_f32(file);
+    line.y2 = read_f32(file);
+  } else if (form == 0x40) {
+    line.x2 = line.x1;
+    line.y2 = read_f32(file);
+  } else {
+    line.x2 = read_f32(file);
+    line.y2 = line.y1;
+  }
+  if (!ent_new_line(list, &line)) read_failed = 1;
+  return READ_ENTITY_DONE;
+}
+
+int read_arc(DrawingFile* file, EntityNode** list) {
+  ArcData arc;
+  read_header(file, &arc.header);
+  arc.centre_x = read_f32(file);
+  arc.centre_y = read_f32(file);
+  arc.radius = read_f32(file);
+  arc.start = read_f32(file);
+  arc.sweep = read_f32(file);
+  if (!ent_new_arc(list, &arc)) read_failed = 1;
+  return READ_ENTITY_DONE;
+}
+
+int read_marker(DrawingFile* file, EntityNode** list) {
+  MarkerData marker;
+  read_header(file, &marker.header);
+  read_placement(file, &marker.placement);
+  if (!ent_new_marker(list, &marker)) read_failed = 1;
+  return READ_ENTITY_DONE;
+}
+
+int read_text(DrawingFile* file, EntityNode** list) {
+  TextData text;
+  read_header(file, &text.header);
+  read_placement(file, &text.placement);
+  text.length = read_i16(file);
+  if (drawing_version == 100) {
+    text.placement.sx *= 0.6f;
+    skip(file, 4);
+  }
+  if (text.length < 0) return refuse_record();
+  std::size_t kept;
+  if (text.length > STRING_LIMIT) {
+    kept = take(file, string_buffer, STRING_LIMIT);
+    skip(file, static_cast<std::size_t>(text.length - (STRING_LIMIT - 1)));
+  } else {
+    kept = take(file, string_buffer, static_cast<std::size_t>(text.length) + 1);
+  }
+  // The text ends at its length even when the file's NUL is missing or the
+  // file ends early.
+  if (kept > static_cast<std::size_t>(STRING_LIMIT)) kept = STRING_LIMIT;
+  if (kept > static_cast<std::size_t>(text.length)) kept = static_cast<std::size_t>(text.length);
+  string_buffer[kept] = '\0';
+  text.text = string_buffer;
+  if (!ent_new_text(list, &text)) read_failed = 1;
+  return READ_ENTITY_DONE;
+}
+
+int read_curve(DrawingFile* file, EntityNode** list) {
+  CurveData curve;
+  read_header(file, &curve.header);
+  take(file, curve.carried, sizeof curve.carried);
+  uint16_t stored = read_u16(file);
+  curve.flags = drawing_version == 300 ? stored : curve_flags_from_file(stored);
+  curve.count = read_i16(file);
+  skip(file, 4);
+  if (curve.count < 0) return refuse_record();
+  std::size_t bytes = static_cast<std::size_t>(curve.count) * sizeof(Point);
+  if (curve.count > CURVE_ALLOCATION_LIMIT) {
+    // Far beyond the point limit: not worth a request it cannot satisfy.
+    report_error("!!!! Polygon has to many coords...ignoring them.");
+    read_failed = 1;
+    skip(file, bytes);
+    return READ_ENTITY_DONE;
+  }
+  Point* points = static_cast<Point*>(mem_alloc(static_cast<uint16_t>(bytes)));
+  if (points == nullptr) {
+    report_error("!!!! Not enough memory for polygon coords...ignoring them.");
+    read_failed = 1;
+    skip(file, bytes);
+    return READ_ENTITY_DONE;
+  }
+  if (curve.count > CURVE_POINT_LIMIT) {
+    report_error("!!!! Polygon has to many coords...ignoring them.");
+    read_failed = 1;
+    skip(file, bytes);
+    release(points);
+    return READ_ENTITY_DONE;
+  }
+  for (int i = 0; i < curve.count; ++i) {
+    points[i].x = read_f32(file);
+    points[i].y = read_f32(file);
+  }
+  curve.points = points;
+  if (!ent_new_curve(list, &curve)) read_failed = 1;
+  release(points);
+  return READ_ENTITY_DONE;
+}
+
+int read_group(DrawingFile* file, EntityNode** list) {
+  GroupData group;
+  read_header(file, &group.header);
+  read_placement(file, &group.placement);
+  if (drawing_version == 100) skip(file, 12);
+  char* name = read_string_copy(file);
+  char* note = nullptr;
+  if (drawing_version == 300 && !read_note(file, &note)) {
+    release(name);
+    return refuse_record();
+  }
+  static char no_name[] = "";
+  group.name = name != nullptr ? name : no_name;
+  group.note = note;
+  if (group.header.style == GROUP_SYMBOL) {
+    read_string(file);
+    // An instance of a symbol that is not there is read and dropped.
+    if (sym_find(&cell.symbols, group.name, &group.target) && !ent_new_group(list, &group)) {
+      read_failed = 1;
+    }
+  } else {
+    read_nested_list(file, &group.target);
+    if (!ent_new_group(list, &group)) {
+      read_failed = 1;
+      ent_free_list(&group.target);
+    }
+  }
+  release(name);
+  release(note);
+  return READ_ENTITY_DONE;
+}
+
+int read_symbol(DrawingFile* file, EntityNode** list) {
+  SymbolData symbol;
+  if (drawing_version == 100) skip(file, 4);
+  read_box(file, &symbol.box);
+  if (drawing_version == 100) skip(file, 12);
+  char* name = read_string_copy(file);
+  char* note = nullptr;
+  if (drawing_version != 100 && !read_note(file, &note)) {
+    release(name);
+    return refuse_record();
+  }
+  static char no_name[] = "";
+  symbol.name = name != nullptr ? name : no_name;
+  symbol.note = note;
+  read_nested_list(file, &symbol.entities);
+  if (drawing_version != 300) {
+    box_empty(&symbol.box);
+    list_extents(symbol.entities, &symbol.box);
+  }
+  if (!ent_new_symbol(list, &symbol)) {
+    read_failed = 1;
+    ent_free_list(&symbol.entities);
+  }
+  release(name);
+  release(note);
+  return READ_ENTITY_DONE;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Cursor set-up
+// ---------------------------------------------------------------------------
+
+void drawing_file_from_memory(DrawingFile* file, const uint8_t* bytes, std::size_t size) {
+  file->bytes = bytes;
+  file->available = bytes != nullptr ? size : 0;
+  file->handle = -1;
+  file->read_block = nullptr;
+}
+
+void drawing_file_from_handle(DrawingFile* file, int handle, ReadBlock read_block) {
+  file->bytes = nullptr;
+  file->available = 0;
+  file->handle = handle;
+  file->read_block = read_block;
+}
+
+// ---------------------------------------------------------------------------
+// Strings and placements
+// ---------------------------------------------------------------------------
+
+void read_placement(DrawingFile* file, Placement* placement) {
+  if (drawing_version == 100) {
+    placement->x = read_f32(file);
+    placement->y = read_f32(file);
+    placement->sx = placement->sy = read_f32(file);
+    placement->angle = read_f32(file);
+    placement->slant = 0.0f;
+    return;
+  }
+  placement->x = read_f32(file);
+  placement->y = read_f32(file);
+  placement->sx = read_f32(file);
+  placement->sy = read_f32(file);
+  placement->angle = read_f32(file);
+  placement->slant = read_f32(file);
+}
+
+int read_string(DrawingFile* file) {
+  string_buffer[0] = '\0';
+  int stored = 0;
+  for (;;) {
+    if (!fill(file)) {
+      string_buffer[0] = '\0';
+      return 0;
+    }
+    char c = static_cast<char>(*file->bytes++);
+    --file->available;
+    string_buffer[stored] = c;
+    if (c == '\0') return 1;
+    // Past the limit every further character overwrites the last place, so
+    // the final NUL lands there.
+    if (stored < STRING_LIMIT) ++stored;
+  }
+}
+
+char* read_string_copy(DrawingFile* file) {
+  if (!read_string(file)) return nullptr;
+  return copy_text(string_buffer);
+}
+
+// ---------------------------------------------------------------------------
+// Entities
+// ---------------------------------------------------------------------------
+
+int read_entity(DrawingFile* file, EntityNode** list) {
+  if (read_failed) return READ_ENTITY_FAILED;
+  int16_t type = read_i16(file);
+  if (read_failed) return READ_ENTITY_FAILED;
+  switch (type) {
+    case 0:
+      return READ_ENTITY_END;
+    case ENT_LINE:
+      return read_line(file, list);
+    case ENT_ARC:
+      return read_arc(file, list);
+    case ENT_MARKER:
+      return read_marker(file, list);
+    case ENT_TEXT:
+      return read_text(file, list);
+    case ENT_CURVE:
+      return read_curve(file, list);
+    case ENT_GROUP:
+      return read_group(file, list);
+    case ENT_SYMBOL:
+      return read_symbol(file, list);
+    default:
+      report_error("!!!! Drawing load read error.");
+      read_failed = 1;
+      return READ_ENTITY_UNKNOWN;
+  }
+}
+
+int read_entity_list(DrawingFile* file, EntityNode** list) {
+  if (read_failed) return 0;
+  int result;
+  do {
+    result = read_entity(file, list);
+  } while (result > 0);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Sections
+// ---------------------------------------------------------------------------
+
+int read_logo_and_version(DrawingFile* file) {
+  read_failed = 0;
+  char logo[32] = {};
+  take(file, logo, sizeof logo);
+  int16_t logo_version;
+  if (std::memcmp(logo, logo_v100, sizeof logo) == 0) {
+    logo_version = 100;
+  } else if (std::memcmp(logo, logo_v200, sizeof logo) == 0) {
+    logo_version = 200;
+  } else if (std::memcmp(logo, logo_v300, sizeof logo) == 0) {
+    logo_version = 300;
+  } else {
+    report_error("!!!! Invalid VantelCAD drawing file.");
+    return 0;
+  }
+  uint8_t word[2];
+  if (take(file, word, 2) == 2) {
+    drawing_version = static_cast<int16_t>(word[0] | (word[1] << 8));
+    if (drawing_version != 100 && drawing_version != 200 && drawing_version != 300) {
+      std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, "!!!! Invalid file version number (%d).",
+                    drawing_version);
+      report_info(message_buffer);
+      drawing_version = 100;
+    }
+    if (drawing_version != logo_version) {
+      report_error("!!!! Logo does not match file version number.");
+    }
+  } else {
+    // The file ends inside the version word: the logo's version stands.
+    drawing_version = logo_version;
+  }
+  std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, ">>>> File version number is %d.",
+                drawing_version);
+  report_note(message_buffer);
+  skip(file, 4);
+  skip(file, 4);
+  if (read_failed) {
+    report_error("!!!! Fatal error reading file header.");
+    return 0;
+  }
+  return 1;
+}
+
+int read_headers(DrawingFile* file, DrawingHeader* header, TitleBlock* title) {
+  read_failed = 0;
+  header->sheet_width = read_f32(file);
+  header->sheet_height = read_f32(file);
+  header->margin_left = read_f32(file);
+  header->margin_bottom = read_f32(file);
+  take(file, header->carried_16, sizeof header->carried_16);
+  header->drawing_scale = read_f32(file);
+  take(file, header->carried_28, sizeof header->carried_28);
+  read_box(file, &header->drawing_limits);
+
+  char* texts[6] = {title->title,    title->project,  title->company,
+                    title->drawing_number, title->revision, title->draftsman};
+  for (char* text : texts) {
+    std::memset(text, 0, TITLE_TEXT_SIZE + 1);
+    take(file, text, TITLE_TEXT_SIZE);
+  }
+  take(file, title->carried, sizeof title->carried);
+  title->date.year = read_i16(file);
+  title->date.month = read_i16(file);
+  title->date.day = read_i16(file);
+  title->date.hour = read_i16(file);
+  title->date.minute = read_i16(file);
+  title->date.second = read_i16(file);
+  if (read_failed) {
+    report_error("!!!! Fatal error reading file header (2).");
+    return 0;
+  }
+  if (drawing_version == 200) {
+    int16_t day = title->date.month;
+    title->date.month = title->date.day;
+    title->date.day = day;
+  }
+  return 1;
+}
+
+int read_file_stats(DrawingFile* file, FileStats* stats) {
+  read_failed = 0;
+  if (drawing_version == 100) return 1;
+  take(file, stats->bytes, sizeof stats->bytes);
+  if (read_failed) {
+    report_error("!!!! Fatal error reading file stats.");
+    return 0;
+  }
+  return 1;
+}
+
+int read_globals(DrawingFile* file, DrawingGlobals* globals) {
+  read_failed = 0;
+  take(file, globals->settings_0, sizeof globals->settings_0);
+  globals->current_font = read_u8(file);
+  take(file, globals->settings_5, sizeof globals->settings_5);
+  std::memset(globals->file_name, 0, sizeof globals->file_name);
+  take(file, globals->file_name, GLOBALS_NAME_SIZE);
+  take(file, globals->carried_77, sizeof globals->carried_77);
+  take(file, globals->carried_141, sizeof globals->carried_141);
+  globals->text_mode = read_i16(file);
+  for (int16_t& word : globals->words) word = read_i16(file);
+
+  float* floats[26] = {};
+  floats[0] = &globals->float_0;
+  floats[1] = &globals->text_default_height;
+  for (int i = 0; i < 9; ++i) floats[2 + i] = &globals->floats_2[i];
+  floats[11] = &globals->drawing_ratio;
+  for (int i = 0; i < 6; ++i) floats[12 + i] = &globals->floats_12[i];
+  floats[18] = &globals->text_box_offset;
+  floats[19] = &globals->text_min_height;
+  floats[20] = &globals->grid_origin_x;
+  floats[21] = &globals->grid_origin_y;
+  floats[22] = &globals->float_22;
+  floats[23] = &globals->grid_dot_spacing;
+  floats[24] = &globals->grid_major_spacing;
+  floats[25] = &globals->grid_y_ratio;
+  for (float* value : floats) *value = read_f32(file);
+
+  for (double& value : globals->doubles_303) value = read_f64(file);
+  if (drawing_version != 300) globals->extra_byte = read_u8(file);
+  globals->double_391 = read_f64(file);
+  globals->double_399 = read_f64(file);
+  take(file, globals->carried_407, sizeof globals->carried_407);
+  int stored_views = drawing_version == 100 ? 8 : VIEW_COUNT;
+  for (int i = 0; i < stored_views; ++i) read_box(file, &globals->views[i]);
+  for (int i = stored_views; i < VIEW_COUNT; ++i) globals->views[i] = ViewRecord{0, 0, 0, 0};
+  if (read_failed) {
+    report_error("!!!! Fatal error reading file globals.");
+    return 0;
+  }
+  return 1;
+}
+
+void read_view_names(DrawingFile* file, const char** names) {
+  for (int i = 0; i < VIEW_COUNT; ++i) {
+    const char*& name = names[i + 2];
+    release(const_cast<char*>(name));
+    name = nullptr;
+    char* copy;
+    if (drawing_version == 100) {
+      char text[16];
+      std::snprintf(text, sizeof text, " View #%2d", i);
+      copy = copy_text(text);
+    } else {
+      copy = read_string_copy(file);
+    }
+    // An empty name keeps the 16 entries in front of the end mark.
+    name = copy != nullptr ? copy : copy_text("");
+  }
+}
+
+int read_name_table(DrawingFile* file, NameNode** list) {
+  read_failed = 0;
+  for (;;) {
+    int16_t marker = read_i16(file);
+    if (read_failed || marker == 0) break;
+    uint8_t key = read_u8(file);
+    int16_t length = read_i16(file);
+    if (read_failed) break;
+    // A zero length asks the memory manager for nothing, which it refuses;
+    // a negative one is never used.
+    char* name = length > 0 ? static_cast<char*>(allocate(static_cast<std::size_t>(length) + 1))
+                            : (length == 0 ? static_cast<char*>(mem_alloc(0)) : nullptr);
+    if (name == nullptr) {
+      read_failed = 1;
+      break;
+    }
+    if (take(file, name, static_cast<std::size_t>(length)) != static_cast<std::size_t>(length)) {
+      release(name);
+      break;
+    }
+    name_list_insert(list, key, name);
+  }
+  if (read_failed) {
+    report_error("!!!! Fatal error reading layers/ranges.");
+    return 0;
+  }
+  return 1;
+}
+
+int read_cell_lists(DrawingFile* file, Cell* root) {
+  read_failed = 0;
+  nesting_depth = 0;
+  release(root->name);
+  root->name = read_string_copy(file);
+  if (root->name == nullptr) root->name = copy_text("");
+  struct ListToRead {
+    EntityNode** list;
+    const char* failure;
+  };
+  const ListToRead lists[4] = {
+      {&root->symbols, "!!!! Fatal error reading symbol list."},
+      {&root->visible, "!!!! Fatal error reading visible list."},
+      {&root->groups, "!!!! Fatal error reading group list."},
+      {&root->masked, "!!!! Fatal error reading masked list."},
+  };
+  for (const ListToRead& entry : lists) {
+    read_entity_list(file, entry.list);
+    if (read_failed) {
+      report_error(entry.failure);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int read_drawing_sections(DrawingFile* file) {
+  read_headers(file, &drawing_header, &title_block);
+  read_file_stats(file, &file_stats);
+  read_globals(file, &drawing_globals);
+  drawing_globals.text_mode = 2;
+  read_view_names(file, view_names);
+  read_name_table(file, &range_names);
+  read_name_table(file, &layer_names);
+  return read_cell_lists(file, &cell);
+}
