@@ -22,6 +22,20 @@ constexpr int DIAMETER_OVERRUN = 2;
 constexpr double PLUS_MINUS_SHRINK = 2.0 / 3.0;
 constexpr int PLUS_MINUS_RAISE = -3;
 
+// Bearing given to a glyph whose edges are broken.
+constexpr int REPAIRED_BEARING = 2;
+
+bool has_ink(const HersheyGlyph& glyph) { return !hershey_bounds(glyph).empty; }
+
+HersheyGlyph with_sound_edges(HersheyGlyph glyph) {
+  HersheyBounds ink = hershey_bounds(glyph);
+  if (!ink.empty && glyph.right <= glyph.left) {
+    glyph.left = ink.xmin - REPAIRED_BEARING;
+    glyph.right = ink.xmax + REPAIRED_BEARING;
+  }
+  return glyph;
+}
+
 const HersheyGlyph* printable(const std::vector<HersheyGlyph>& face, char c) {
   int index = static_cast<unsigned char>(c) - FIRST_PRINTABLE;
   if (index < 0 || index >= static_cast<int>(face.size())) return nullptr;
@@ -68,10 +82,11 @@ HersheyGlyph plus_minus_sign(const HersheyGlyph& plus, const HersheyGlyph& minus
 }  // namespace
 
 int compose_glyphs(const std::vector<HersheyGlyph>& face, const std::vector<HersheyGlyph>& greek,
-                   char omega, char micro, FontGlyphSet* set, std::string* error) {
-  if (face.size() < static_cast<std::size_t>(PRINTABLE_COUNT)) {
-    *error = "face has " + std::to_string(face.size()) + " glyphs, needs " +
-             std::to_string(PRINTABLE_COUNT);
+                   char omega, char micro, const std::vector<HersheyGlyph>* fallback,
+                   FontGlyphSet* set, std::string* error) {
+  const std::size_t needed = PRINTABLE_COUNT;
+  if (face.size() < needed || (fallback != nullptr && fallback->size() < needed)) {
+    *error = "face has fewer than " + std::to_string(needed) + " glyphs";
     return 0;
   }
   const HersheyGlyph* o = printable(face, 'O');
@@ -85,7 +100,11 @@ int compose_glyphs(const std::vector<HersheyGlyph>& face, const std::vector<Hers
   }
   FontGlyphSet composed;
   for (int code = FIRST_PRINTABLE; code <= LAST_PRINTABLE; ++code) {
-    composed.glyph[code] = face[code - FIRST_PRINTABLE];
+    const HersheyGlyph* glyph = &face[code - FIRST_PRINTABLE];
+    if (code != ' ' && !has_ink(*glyph) && fallback != nullptr) {
+      glyph = &(*fallback)[code - FIRST_PRINTABLE];
+    }
+    composed.glyph[code] = with_sound_edges(*glyph);
     composed.present[code] = true;
   }
   composed.glyph[GLYPH_DIAMETER] = diameter_sign(*o);

@@ -27,6 +27,7 @@ struct FontFace {
   const char* greek = "";      // Hershey file with Omega and mu
   char omega = 'W';            // the Greek face's character holding Omega
   char micro = 'm';            // ... and small mu
+  const char* fallback = "";   // Hershey file for keys the face leaves empty
 };
 
 constexpr int FONT_FACE_COUNT = 19;
@@ -44,8 +45,8 @@ constexpr FontFace FONT_FACES[FONT_FACE_COUNT] = {
     {7, "vntf111.fnt", "gothiceng", "greekc", 'X', 'l'},
     {8, "vntf106.fnt", "gothicger", "greekc", 'X', 'l'},
     {9, "vntf102.fnt", "gothicita", "greekc", 'X', 'l'},
-    {10, "vntf103.fnt", "greeks", "greeks", 'X', 'l'},
-    {11, "vntf206.fnt", "greekc", "greekc", 'X', 'l'},
+    {10, "vntf103.fnt", "greeks", "greeks", 'X', 'l', "rowmans"},
+    {11, "vntf206.fnt", "greekc", "greekc", 'X', 'l', "timesr"},
     {12, "vntf401.fnt", "rowmant", "greekc", 'X', 'l'},
     {13, "vntf402.fnt", "timesrb", "timesg", 'W', 'm'},
     {14, "vntf403.fnt", "timesib", "timesg", 'W', 'm'},
@@ -76,10 +77,14 @@ struct FontGlyphSet {
 };
 
 // Fills the set from the face (at least 95 records, codes 32..126 in order)
-// and its Greek companion. 0, with `error` filled, when a face is short or a
-// needed character is missing.
+// and its Greek companion. A printable key that the face leaves without ink
+// (the Greek faces have no letters on Y and Z) takes the glyph of
+// `fallback` when one is given. A glyph whose edges give it no width while
+// it has ink (a slip in the data: the triplex J) gets edges two units
+// outside its ink. 0, with `error` filled, when a face is short.
 int compose_glyphs(const std::vector<HersheyGlyph>& face, const std::vector<HersheyGlyph>& greek,
-                   char omega, char micro, FontGlyphSet* set, std::string* error);
+                   char omega, char micro, const std::vector<HersheyGlyph>* fallback,
+                   FontGlyphSet* set, std::string* error);
 
 // Encodes the set as a font file. 0, with `error` filled, when a glyph does
 // not fit the format (a coordinate or an advance out of range, a stroke

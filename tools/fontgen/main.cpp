@@ -62,11 +62,13 @@ int build(const FontFace& face, const std::string& hershey_dir, const std::strin
           std::map<std::string, std::vector<HersheyGlyph>>* cache) {
   const std::vector<HersheyGlyph>* glyphs = load_face(hershey_dir, face.face, cache);
   const std::vector<HersheyGlyph>* greek = load_face(hershey_dir, face.greek, cache);
-  if (glyphs == nullptr || greek == nullptr) return 0;
+  const std::vector<HersheyGlyph>* fallback =
+      *face.fallback ? load_face(hershey_dir, face.fallback, cache) : nullptr;
+  if (glyphs == nullptr || greek == nullptr || (*face.fallback && fallback == nullptr)) return 0;
   FontGlyphSet set;
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!compose_glyphs(*glyphs, *greek, face.omega, face.micro, &set, &error) ||
+  if (!compose_glyphs(*glyphs, *greek, face.omega, face.micro, fallback, &set, &error) ||
       !encode_font(set, &bytes, &error)) {
     return fail(std::string(face.file) + " (" + face.face + "): " + error);
   }
