@@ -1,6 +1,7 @@
 // drawing_writer.cpp: the section and entity writers.
 #include "tools/drawing_writer/drawing_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -211,7 +212,7 @@ void write_globals(DrawingBytes* out, const DrawingGlobals* globals) {
   put_u8(out, globals->current_font);
   put_bytes(out, globals->settings_5, sizeof globals->settings_5);
   char name[GLOBALS_NAME_SIZE] = {};
-  std::strncpy(name, globals->file_name, sizeof name);
+  std::memcpy(name, globals->file_name, std::min(sizeof name, std::strlen(globals->file_name)));
   put_bytes(out, name, sizeof name);
   put_bytes(out, globals->carried_77, sizeof globals->carried_77);
   put_bytes(out, globals->carried_141, sizeof globals->carried_141);
