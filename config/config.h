@@ -1,0 +1,244 @@
+// config.h: settings and printer set-up: the settings record and its
+// configuration file, the printer catalogue and the selection menus, the
+// layout options, start-up initialisation of the kernel, the device view
+// parameters and the stroke fonts.
+//
+// Functions that succeed or fail return 1 on success and 0 on failure; menu
+// handlers return 1 when something was chosen and 0 on Escape. Errors are
+// reported through the message hooks of support/; menus, prompts and the
+// debug trace go to standard output.
+//
+// Sizes on paper are dots; resolutions are dots per inch.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "app/menu.h"
+
+// ---------------------------------------------------------------------------
+// The settings record and its companions
+// ---------------------------------------------------------------------------
+
+// Printer and layout settings. Page sizes are in dots with the page upright
+// (portrait); the device view parameters turn them to the orientation.
+struct PrinterSettings {
+  int16_t printer = 0;        // catalogue number 0..20; 19 user driver, 20 "Special"
+  int16_t ncolors = 2;        // colours the printer prints, 2..16
+  int16_t xmax = 960;         // printable width of a page, dots
+  int16_t ymax = 720;         // printable length of a page, dots
+  int16_t xpages = 1;         // pages across
+  int16_t ypages = 1;         // pages up
+  int16_t npasses = 1;        // strips per page, computed when printing
+  int16_t to_scale = 0;       // 0 fitted to the pages, 1 to the drawing's scale
+  int16_t orientation = 1;    // 0 portrait, 1 landscape
+  int16_t swap_bw = 0;        // handed to the driver
+  int16_t use_dos = 0;        // handed to the driver
+  int16_t suppress_ff = 0;    // handed to the driver; also used by the page loop
+  int16_t epson_type = 0;     // printer 12: 0 Epson, 1 Okidata, 2 Gemini, 3 IBM
+  int16_t comport = 1;        // serial port 1..2
+  int16_t dpi_setting = 1;    // resolution code for the driver; -1 its default
+  int16_t dither = 0;
+  int16_t jx80_mode = 1;      // stored, no other use
+  int16_t ncopies = 1;        // 1..99
+  int16_t position = 0;
+  int16_t x_offset = -1;      // -1050..1050; -1 the driver's default
+  int16_t y_offset = -1;
+  int16_t prism_ribbon = 0;   // stored, no other use
+  int16_t bold = -1;          // -1 the driver's default
+  int16_t parallel_port = 0;  // 0..2
+  int16_t xdpi = 120;         // dots per inch across
+  int16_t ydpi = 72;          // dots per inch down
+  double dot_aspect = 0.6;    // ydpi / xdpi
+  double page_aspect = 0.75;  // ymax / xmax
+  int16_t vri = 0;            // virtual-raster driver 0..4
+  int16_t strip_height = 8;   // dots of one printer pass, 1..72
+};
+
+extern PrinterSettings prt;
+
+// View to print: -2 the default view, -1 the extent view, 0..15 stored views.
+extern int16_t view;
+extern int16_t ticks;         // registration ticks mode 0..3
+extern int16_t grids;         // 1: draw the drawing's grid
+extern int16_t lpt_number;    // 1..2, stored, no other use
+// Port code: 0 "Special", 1 "COM1:", 2 "COM2:", 3 "LPT1:", 4 "LPT2:".
+extern int16_t printer_port;
+// File name of the kernel's printer driver, owned by the settings (mem_alloc);
+// null until a printer is made current.
+extern char* prn_name;
+constexpr int PEN_COUNT = 16;
+extern int16_t pen_colour[PEN_COUNT];  // colour index of each pen
+extern int16_t pen_width[PEN_COUNT];   // dots, always odd
+
+// Puts the settings, the companions, the palette and the menus' selections
+// back to their start values (prn_name and the palette are released).
+void reset_settings();
+
+// ---------------------------------------------------------------------------
+// The configuration file
+// ---------------------------------------------------------------------------
+
+struct ConfigKey {
+  const char* key;   // lower case
+  int16_t* target;
+  int16_t min;
+  int16_t max;       // -1: no upper bound
+};
+constexpr int CONFIG_KEY_COUNT = 31;
+// The writer and the debug listing address the keys by position (4..16).
+extern const ConfigKey config_key_table[CONFIG_KEY_COUNT];
+constexpr const char* DEFAULT_CONFIG_NAME = "vntdot.cnf";
+constexpr const char* BACKUP_CONFIG_NAME = "vntdot.bak";
+// Longest line piece read at a time.
+constexpr std::size_t CONFIG_LINE_LENGTH = 80;
+
+// Completes `name` (vntdot.cnf when null) against the start directory with
+// ".cnf" and opens it for reading, or for writing (created or truncated).
+// Null when the name cannot be completed (silently) or the file cannot be
+// opened ("Unable to open config file: " and the path). The full path is
+// left in `path` of `path_size` characters when it is not null.
+std::FILE* open_config(const char* name, int for_writing, char* path = nullptr,
+                       std::size_t path_size = 0);
+
+// Reads one piece of at most 80 characters into `line` (81 characters),
+// without its newline: 0 at the end of the file.
+int read_config_line(char* line, std::FILE* file);
+
+// Applies one line of a configuration file to the settings, with the
+// reader's messages.
+void parse_config_line(const char* line);
+
+// Reads the settings from `name` (the default file when null): 1 when the
+// file was read to its end, 0 when it could not be opened.
+int read_config(const char* name);
+// Writes the settings to `name` (the default file when null): 1 when written.
+int write_config(const char* name);
+// The save prompt, with the backup of the default file: 1 when written.
+int offer_config_save();
+// After a cancelled or failed print: suppress_ff 0, the default file again.
+void reload_settings();
+// Debug listing of the settings on standard output, then a key wait.
+void dump_settings();
+
+// ---------------------------------------------------------------------------
+// The printer catalogue
+// ---------------------------------------------------------------------------
+
+constexpr int PRINTER_COUNT = 21;         // 0..18 named, 19 user driver, 20 "Special"
+constexpr int PRINTER_OTHER = 19;
+constexpr int PRINTER_SPECIAL = 20;
+constexpr int PRINTER_EPSON_FAMILY = 12;  // "IBM/Epson/Oki": the dialect menu
+
+struct PrinterEntry {
+  const char* name;
+  const char* driver;      // kernel printer driver file; null for 19 and 20
+  int16_t colours;         // 0: unchanged by set_printer
+  int16_t pens[8];         // default colour of pens 0..7; 8..15 repeat them
+};
+extern const PrinterEntry printer_catalogue[PRINTER_COUNT];
+
+// Entries 0..19 in catalogue order, in two columns.
+extern menu_record printer_menu;
+
+constexpr int ATTR_COUNT = 17;
+// Installed right after a driver is loaded; -1 is the driver's default.
+extern const int16_t default_attr_table[ATTR_COUNT];
+// The print job's description for the printer driver.
+extern int16_t attr_table[ATTR_COUNT];
+
+// ncolors entries, entry i = i (mem_alloc); rebuilt by set_palette.
+extern int16_t* palette;
+extern int16_t fg_index;  // grids and ticks
+extern int16_t bg_index;  // gaps of dashed lines
+
+constexpr int VRI_COUNT = 5;
+extern const char* const vri_driver_table[VRI_COUNT];
+
+// One row of a resolution menu and every value it sets.
+struct ResolutionRow {
+  const char* label;
+  int16_t dpi_setting;
+  int16_t xdpi, ydpi;
+  int16_t xmax, ymax;
+  int16_t strip_height;
+  int16_t ncolors;   // 0: unchanged
+  int16_t position;  // -1: unchanged
+};
+struct ResolutionMenu {
+  const ResolutionRow* rows = nullptr;
+  int16_t count = 0;
+  int16_t default_row = 0;
+  const char* keys = nullptr;
+};
+// The resolution menu of printer p (0..18), or one with no rows.
+const ResolutionMenu& resolution_menu_of(int p);
+// Sets the fields of one row (not npasses).
+void apply_resolution_row(const ResolutionRow& row);
+
+// "Select printer": 1 when the new settings were saved.
+int select_printer();
+// Makes printer p current: driver, colours, palette.
+void set_printer(int p);
+// The current printer's resolution menu: 0 on Escape.
+int choose_resolution();
+// The dialog for a kernel driver of the user's: 1 when the user went on.
+int other_driver_dialog(char* buffer);
+void set_palette();
+int fill_attr_table();
+
+// ---------------------------------------------------------------------------
+// Layout options
+// ---------------------------------------------------------------------------
+
+// The value of `view` when the view menu was last opened.
+extern int16_t view_fallback;
+
+int layout_menu();
+int choose_orientation();
+int choose_scaling();
+int choose_view();
+void ask_page_counts();
+
+// ---------------------------------------------------------------------------
+// Start-up, device view parameters, fonts
+// ---------------------------------------------------------------------------
+
+// The page in the current orientation.
+struct DeviceView {
+  int16_t width = 0;          // dots across
+  int16_t height = 0;         // dots down
+  double xdpi = 0;            // dots per inch across
+  double ydpi = 0;            // dots per inch down
+  double pixel_aspect = 0;    // ydpi / xdpi
+  double area_aspect = 0;     // (height x ypages) / (width x xpages)
+};
+extern DeviceView viewdep;
+extern float kernel_aspect;       // what gk_set_aspect was last given
+extern int16_t aspect_applied;    // 1 once the kernel has kernel_aspect for this pass
+
+constexpr int FONT_COUNT = 19;
+extern const char* const font_files[FONT_COUNT];
+extern int16_t loaded_font;       // -1 none
+
+// Kernel line styles of the drawing's line types 0..7 and the dash pattern
+// of each: word 0 the number of runs, then pairs (colour, length in dots);
+// dashes are stored with colour 1, gaps with 0, and recoloured before use.
+constexpr int LINE_TYPE_COUNT = 8;
+constexpr int DASH_PATTERN_WORDS = 13;
+extern int16_t line_style_map[LINE_TYPE_COUNT];
+extern int16_t dash_pattern[LINE_TYPE_COUNT][DASH_PATTERN_WORDS];
+
+void startup_init();
+void init_kernel();
+void init_misc();
+void shutdown_graphics();
+void set_viewdep_params();
+void set_aspect();
+void apply_aspect_once();
+void clear_aspect_applied();
+int load_font(int n);
+
+// Puts viewdep, the aspect flags and loaded_font back to their start values.
+void reset_startup();

@@ -1,0 +1,78 @@
+// settings.cpp: the settings record, its companions and the key table.
+#include "config/config.h"
+#include "config/internal.h"
+#include "support/support.h"
+
+PrinterSettings prt;
+int16_t view = -2;
+int16_t ticks = 1;
+int16_t grids = 0;
+int16_t lpt_number = 1;
+int16_t printer_port = 3;
+char* prn_name = nullptr;
+int16_t pen_colour[PEN_COUNT] = {};
+int16_t pen_width[PEN_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+constexpr ConfigKey config_key_table[CONFIG_KEY_COUNT] = {
+    {"printer#", &prt.printer, 0, 20},
+    {"lpt#", &lpt_number, 1, 2},
+    {"comport", &prt.comport, 1, 2},
+    {"dpi_setting", &prt.dpi_setting, -1, -1},
+    {"ncolors", &prt.ncolors, 2, 16},
+    {"xmax", &prt.xmax, 1, -1},
+    {"ymax", &prt.ymax, 1, -1},
+    {"xdpi", &prt.xdpi, 1, -1},
+    {"ydpi", &prt.ydpi, 1, -1},
+    {"orientation", &prt.orientation, 0, 1},
+    {"to_scale", &prt.to_scale, 0, 1},
+    {"view", &view, -2, 7},
+    {"xpages", &prt.xpages, 1, -1},
+    {"ypages", &prt.ypages, 1, -1},
+    {"grids", &grids, 0, 1},
+    {"ticks", &ticks, 0, 3},
+    {"swap_b&w", &prt.swap_bw, 0, 1},
+    {"use_dos", &prt.use_dos, 0, 1},
+    {"suppress_ff", &prt.suppress_ff, 0, 1},
+    {"epson_type", &prt.epson_type, 0, 3},
+    {"dither", &prt.dither, 0, 1},
+    {"jx80_mode", &prt.jx80_mode, 0, 1},
+    {"ncopies", &prt.ncopies, 1, 99},
+    {"position", &prt.position, 0, 1},
+    {"prism_ribbon", &prt.prism_ribbon, 0, 1},
+    {"x_offset", &prt.x_offset, -1050, 1050},
+    {"y_offset", &prt.y_offset, -1050, 1050},
+    {"bold", &prt.bold, 0, 1},
+    {"parallel_port", &prt.parallel_port, 0, 2},
+    {"vri", &prt.vri, 0, 4},
+    {"strip_height", &prt.strip_height, 1, 72},
+};
+static_assert(sizeof config_key_table / sizeof config_key_table[0] == CONFIG_KEY_COUNT);
+
+void reset_settings() {
+  prt = PrinterSettings{};
+  view = -2;
+  ticks = 1;
+  grids = 0;
+  lpt_number = 1;
+  printer_port = 3;
+  if (prn_name != nullptr) mem_free(prn_name);
+  prn_name = nullptr;
+  for (int k = 0; k < PEN_COUNT; ++k) {
+    pen_colour[k] = 0;
+    pen_width[k] = 1;
+  }
+  reset_printer_state();
+  reset_layout_state();
+}
+
+int set_prn_name(const char* name) {
+  std::size_t length = 0;
+  while (name[length] != '\0') ++length;
+  if (length + 1 > UINT16_MAX) return 0;
+  char* copy = static_cast<char*>(mem_alloc(static_cast<uint16_t>(length + 1)));
+  if (copy == nullptr) return 0;
+  for (std::size_t i = 0; i <= length; ++i) copy[i] = name[i];
+  if (prn_name != nullptr) mem_free(prn_name);
+  prn_name = copy;
+  return 1;
+}
