@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -34,6 +35,13 @@ inline std::string describe(const Placement& p) {
   std::snprintf(text, sizeof text, "{%.9g, %.9g, %.9g, %.9g, %.9g, %.9g}", p.x, p.y, p.sx, p.sy,
                 p.angle, p.slant);
   return text;
+}
+
+// Bit for bit, field by field: the record's padding is not part of its value.
+inline bool same_bits(const Matrix& a, const Matrix& b) {
+  const double av[8] = {a.m00, a.m01, a.m02, a.m10, a.m11, a.m12, a.scale, a.angle};
+  const double bv[8] = {b.m00, b.m01, b.m02, b.m10, b.m11, b.m12, b.scale, b.angle};
+  return std::memcmp(av, bv, sizeof av) == 0 && a.flags == b.flags;
 }
 
 // Largest difference over the six coefficients, relative to their size.

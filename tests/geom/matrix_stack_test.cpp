@@ -36,6 +36,7 @@ extern "C" int __wrap__Z8mem_freePv(void* block) {
 namespace {
 
 using geom_test::describe;
+using geom_test::same_bits;
 
 std::vector<std::string> errors;
 void capture_error(const char* message) { errors.emplace_back(message); }
@@ -58,13 +59,6 @@ class MatrixStack : public ::testing::Test {
   }
   MessageHook saved_error_hook = nullptr;
 };
-
-// Field by field: the record's padding is not part of the value.
-bool same_bits(const Matrix& a, const Matrix& b) {
-  const double av[8] = {a.m00, a.m01, a.m02, a.m10, a.m11, a.m12, a.scale, a.angle};
-  const double bv[8] = {b.m00, b.m01, b.m02, b.m10, b.m11, b.m12, b.scale, b.angle};
-  return std::memcmp(av, bv, sizeof av) == 0 && a.flags == b.flags;
-}
 
 TEST_F(MatrixStack, ResetLeavesTheIdentityAndAnEmptyStack) {
   Placement p{1, 2, 3, 4, 0.5f, 0.1f};

@@ -12,6 +12,7 @@ using geom_test::coefficient_distance;
 using geom_test::describe;
 using geom_test::Random;
 using geom_test::reference_map;
+using geom_test::same_bits;
 
 constexpr double PI = GEOM_PI;
 
@@ -341,7 +342,7 @@ TEST(MatrixElementary, NeutralArgumentsChangeNothing) {
   mx_rotate(&m, 0.0);
   mx_skew(&m, 0.0);
   mx_scale_xy(&m, 1.0, 1.0);
-  EXPECT_EQ(0, std::memcmp(&before, &m, sizeof m));
+  EXPECT_TRUE(same_bits(before, m)) << describe(m);
 
   Matrix identity;
   mx_scale(&identity, 1.0);
