@@ -129,6 +129,7 @@ void dump_settings();
 constexpr int PRINTER_COUNT = 21;         // 0..18 named, 19 user driver, 20 "Special"
 constexpr int PRINTER_OTHER = 19;
 constexpr int PRINTER_SPECIAL = 20;
+constexpr int PRINTER_CORDATA = 2;        // its own port, "Special"
 constexpr int PRINTER_EPSON_FAMILY = 12;  // "IBM/Epson/Oki": the dialect menu
 
 struct PrinterEntry {

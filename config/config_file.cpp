@@ -188,6 +188,8 @@ void parse_config_line(const char* line) {
   *entry->target = static_cast<int16_t>(number);
   if (entry->target == &prt.printer) {
     if (number < PRINTER_OTHER) set_printer(static_cast<int>(number));
+    // The Cordata prints through its own board; no line of the file says so.
+    if (number == PRINTER_CORDATA) printer_port = 0;
   } else if (entry->target == &prt.comport) {
     printer_port = static_cast<int16_t>(number);
   }

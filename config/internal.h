@@ -1,7 +1,9 @@
 // internal.h: helpers shared by the files of config/ only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // Replaces prn_name by an owned copy of `name`; 0 (prn_name kept) when
 // memory ran out.
@@ -12,10 +14,18 @@ int set_prn_name(const char* name);
 void reset_printer_state();
 void reset_layout_state();
 
-// Console helpers over the platform's console: formatted output to standard
-// output, one key without echo, one word with echo.
+// Console helpers over the platform's console and files.
+// Formatted output to standard output (through the code page filter).
 void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int con_read_key();
-// Reads one word of at most `size` - 1 characters; an empty word at end of
-// input.
+// Reads keys without echo until one is in `accepted` (lower case; keys are
+// compared in lower case) and returns it; 0 when the input ended first.
+int con_read_choice(const char* accepted);
+// y or n (either case) as a lower-case letter; n when the input ended.
+int con_read_yes_no();
+// Reads one word of at most `size` - 1 characters, with echo; an empty
+// word at the end of the input.
 void con_read_word(char* word, std::size_t size);
+// Opens a file named by a DOS-form path with a stdio mode; null on failure.
+std::FILE* con_open_file(const char* dos_path, const char* mode);
+int con_delete_file(const char* dos_path);
+int con_rename_file(const char* from_dos_path, const char* to_dos_path);

@@ -335,7 +335,7 @@ int select_printer() {
   choose_resolution();
   set_viewdep_params();
 
-  if (choice == 2) {
+  if (choice == PRINTER_CORDATA) {
     printer_port = 0;
   } else if (choice == 7 || choice == 8) {
     con_printf("Type '1' for COM1: or '2' for COM2: - ");

@@ -133,10 +133,10 @@ TEST_F(InfoScreenTest, FileNameOf32HidesTheResolution) {
     const char* name;
     const char* line;
   } cases[] = {
-      {"c:\\a23456789\\b23456789\\c2345.dwg",  // 31
-       "│ Filename - c:\\a23456789\\b23456789\\c2345.dwg│ Resolution     - 120 x 72  dpi   │"},
-      {"c:\\a23456789\\b23456789\\c23456.dwg",  // 32
-       "│ Filename - c:\\a23456789\\b23456789\\c23456.dwg                                  │"},
+      {"c:\\a23456789\\b23456789\\c234.dwg",  // 31
+       "│ Filename - c:\\a23456789\\b23456789\\c234.dwg│ Resolution     - 120 x 72  dpi   │"},
+      {"c:\\a23456789\\b23456789\\c2345.dwg",  // 32
+       "│ Filename - c:\\a23456789\\b23456789\\c2345.dwg                                  │"},
   };
   for (const Case& c : cases) {
     std::strcpy(drawing_globals.file_name, c.name);
@@ -170,7 +170,7 @@ TEST_F(InfoScreenTest, ViewNamesAndPortsAndPrinters) {
   view_names[17] = " A view name longer than sixteen";
   lines = box_lines();
   view_names[17] = owned;
-  EXPECT_EQ(lines[2], "│ Title    -                                │ View to print  - A view name lon │");
+  EXPECT_EQ(lines[2], "│ Title    -                                │ View to print  - A view name long│");
   EXPECT_EQ(lines[9], "│ Scale    - 1 D : 1 A                      │ Printer port   - LPT2:           │");
 }
 

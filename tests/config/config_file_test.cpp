@@ -1,0 +1,326 @@
+// Reading and writing the configuration file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "config/config.h"
+#include "config_test_util.h"
+#include "support/support.h"
+
+namespace {
+
+using ConfigFileTest = ConfigTest;
+
+// One line of a file, what it must leave in one setting, and the message.
+struct LineCase {
+  const char* line;
+  int16_t* target;
+  int expected;
+  const char* message;  // "" for none; otherwise the first line of it
+};
+
+TEST_F(ConfigFileTest, LinesSetTheirTargetOrAreRefused) {
+  const LineCase cases[] = {
+      {"xmax = 1000", &prt.xmax, 1000, ""},
+      {"XMAX = 1000", &prt.xmax, 1000, ""},
+      {"  Xmax   =1000   trailing words", &prt.xmax, 1000, ""},
+      {"xmax = 12abc", &prt.xmax, 12, ""},
+      {"xmax=1000", &prt.xmax, 960, "Incomplete line:"},
+      {"xmax =", &prt.xmax, 960, "Incomplete line:"},
+      {"xmax", &prt.xmax, 960, "Incomplete line:"},
+      {"xmax = abc", &prt.xmax, 960, "Improper integer:"},
+      {"xmax = -", &prt.xmax, 960, "Improper integer:"},
+      {"xmax = 0", &prt.xmax, 960, "Range error:"},
+      {"xmax = 32768", &prt.xmax, 960, "Range error:"},
+      {"xmax = 99999999999999999999999", &prt.xmax, 960, "Range error:"},
+      {"ncolors = 1", &prt.ncolors, 2, "Range error:"},
+      {"ncolors = 16", &prt.ncolors, 16, ""},
+      {"ncopies = 100", &prt.ncopies, 1, "Range error:"},
+      {"ncopies = 99", &prt.ncopies, 99, ""},
+      {"dpi_setting = 5000", &prt.dpi_setting, 5000, ""},
+      {"dpi_setting = -1", &prt.dpi_setting, -1, ""},
+      {"dpi_setting = -2", &prt.dpi_setting, 1, "Range error:"},
+      {"view = 12", &view, -2, "Range error:"},
+      {"view = 7", &view, 7, ""},
+      {"view = -1", &view, -1, ""},
+      {"x_offset = -1050", &prt.x_offset, -1050, ""},
+      {"y_offset = 1051", &prt.y_offset, -1, "Range error:"},
+      {"ticks = +3", &ticks, 3, ""},
+      {"ticks = 4", &ticks, 1, "Range error:"},
+      {"swap_b&w = 1", &prt.swap_bw, 1, ""},
+      {"lpt# = 2", &lpt_number, 2, ""},
+      {"lpt# = 2", &printer_port, 3, ""},
+      {"comport = 2", &printer_port, 2, ""},
+      {"strip_height = 73", &prt.strip_height, 8, "Range error:"},
+      {"bold = 1", &prt.bold, 1, ""},
+      {"vri = 5", &prt.vri, 0, "Range error:"},
+      {"colour = 5", &prt.xmax, 960, ""},
+      {"", &prt.xmax, 960, ""},
+      {"   \t ", &prt.xmax, 960, ""},
+  };
+  for (const LineCase& c : cases) {
+    reset_settings();
+    parse_config_line(c.line);
+    EXPECT_EQ(*c.target, c.expected) << "line \"" << c.line << "\"";
+    std::string expected_message =
+        c.message[0] == '\0' ? "" : std::string(c.message) + "\n\t" + c.line + "\n";
+    EXPECT_EQ(errors(), expected_message) << "line \"" << c.line << "\"";
+  }
+}
+
+TEST_F(ConfigFileTest, PenLines) {
+  struct PenCase {
+    int16_t ncolors;
+    const char* line;
+    int pen, colour, width;
+    const char* message;
+  } cases[] = {
+      {8, "pen3 = 2 4", 3, 2, 5, ""},
+      {8, "PEN3 = 2 5", 3, 2, 5, ""},
+      {8, "pen3 = 2 0", 3, 2, 1, ""},
+      {8, "pen15 = 7 3", 15, 7, 3, ""},
+      {8, "pen3 = 8 1", 3, 0, 1, ""},   // colour not below ncolors
+      {8, "pen3 = -1 1", 3, 0, 1, ""},
+      {8, "pen16 = 1 1", 3, 0, 1, ""},  // no pen 16: nothing changes
+      {2, "pen3 = 2 4", 3, 0, 1, ""},
+      {2, "pen3 = 1 4", 3, 1, 5, ""},
+      {8, "pen3 = 2", 3, 0, 1, "Incomplete line:\n\tpen3 = 2\n"},
+      {8, "pen3 2 4", 3, 0, 1, "Incomplete line:\n\tpen3 2 4\n"},
+      {8, "pen3 = 2 x", 3, 0, 1, "Incomplete line:\n\tpen3 = 2 x\n"},
+  };
+  for (const PenCase& c : cases) {
+    reset_settings();
+    prt.ncolors = c.ncolors;
+    parse_config_line(c.line);
+    EXPECT_EQ(pen_colour[c.pen], c.colour) << c.line << " with ncolors " << c.ncolors;
+    EXPECT_EQ(pen_width[c.pen], c.width) << c.line << " with ncolors " << c.ncolors;
+    EXPECT_EQ(errors(), c.message) << c.line;
+  }
+}
+
+TEST_F(ConfigFileTest, EmptyFileKeepsBuiltInValues) {
+  write_file("empty.cnf", "");
+  EXPECT_EQ(read_config("empty.cnf"), 1);
+  PrinterSettings built_in;
+  EXPECT_EQ(prt.xmax, built_in.xmax);
+  EXPECT_EQ(prt.orientation, built_in.orientation);
+  EXPECT_EQ(view, -2);
+  EXPECT_EQ(prn_name, nullptr);
+  EXPECT_EQ(errors(), "");
+}
+
+TEST_F(ConfigFileTest, MissingFileIsReported) {
+  std::remove("absent.cnf");
+  EXPECT_EQ(read_config("absent"), 0);
+  std::string message = errors();
+  EXPECT_EQ(message.rfind("Unable to open config file: ", 0), 0u) << message;
+  EXPECT_NE(message.find("absent.cnf"), std::string::npos) << message;
+}
+
+TEST_F(ConfigFileTest, LongLinesAreReadInPiecesOf80) {
+  std::string first = "ydpi = 100";
+  first.resize(80, ' ');
+  write_file("long.cnf", first + "xmax = 1234\n" + std::string(80, 'x') + "\nticks = 2\n");
+  EXPECT_EQ(read_config("long.cnf"), 1);
+  EXPECT_EQ(prt.ydpi, 100);
+  EXPECT_EQ(prt.xmax, 1234);
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(errors(), "Incomplete line:\n\t" + std::string(80, 'x') + "\n");
+}
+
+TEST_F(ConfigFileTest, LastLineWithoutNewlineIsReadOnce) {
+  write_file("last.cnf", "xdpi = 90\r\nxmax = 0");
+  EXPECT_EQ(read_config("last.cnf"), 1);
+  EXPECT_EQ(prt.xdpi, 90);
+  EXPECT_EQ(errors(), "Range error:\n\txmax = 0\n");
+}
+
+TEST_F(ConfigFileTest, LinesActInFileOrder) {
+  struct OrderCase {
+    const char* text;
+    int ncolors, dither, pen3;
+  } cases[] = {
+      {"printer# = 4\nncolors = 4\ndither = 0\n", 4, 0, 2},
+      {"ncolors = 4\ndither = 0\nprinter# = 4\n", 8, 1, 2},
+      {"ncolors = 8\npen3 = 5 1\nprinter# = 8\n", 2, 0, 1},
+      {"printer# = 8\nncolors = 8\npen3 = 5 1\n", 8, 0, 5},
+  };
+  for (const OrderCase& c : cases) {
+    reset_settings();
+    write_file("order.cnf", c.text);
+    EXPECT_EQ(read_config("order.cnf"), 1);
+    EXPECT_EQ(prt.ncolors, c.ncolors) << c.text;
+    EXPECT_EQ(prt.dither, c.dither) << c.text;
+    EXPECT_EQ(pen_colour[3], c.pen3) << c.text;
+  }
+}
+
+TEST_F(ConfigFileTest, DriverNameTakesEffectAfterPrinter19) {
+  write_file("user.cnf", "printer# = 19\nprn_name = MyDriver.prn\n");
+  EXPECT_EQ(read_config("user.cnf"), 1);
+  ASSERT_NE(prn_name, nullptr);
+  EXPECT_STREQ(prn_name, "MyDriver.prn");
+  EXPECT_EQ(prt.printer, 19);
+  // set_printer ran for it: the file is not there.
+  EXPECT_EQ(errors(), "!!!! Can't find file (MyDriver.prn).\nLocate printer drivers and retry.\n");
+
+  reset_settings();
+  write_file("user.cnf", "prn_name = MyDriver.prn\nprinter# = 19\n");
+  EXPECT_EQ(read_config("user.cnf"), 1);
+  EXPECT_STREQ(prn_name, "MyDriver.prn");
+  EXPECT_EQ(errors(), "");
+
+  reset_settings();
+  write_file("user.cnf", "printer# = 20\nprn_name = x.prn\n");
+  EXPECT_EQ(read_config("user.cnf"), 1);
+  EXPECT_EQ(prt.printer, 20);
+  EXPECT_EQ(errors(), "");
+}
+
+TEST_F(ConfigFileTest, WriterLinesAndOrder) {
+  prt.printer = 12;
+  parse_config_line("prn_name = gkepsn.prn");
+  prt.epson_type = 2;
+  EXPECT_EQ(write_config("written.cnf"), 1);
+  EXPECT_EQ(read_file("written.cnf"),
+            "printer# = 12\nprn_name = gkepsn.prn\nvri = 0\ndpi_setting = 1\nposition = 0\n"
+            "strip_height = 8\ndither = 0\nepson_type = 2\nncolors = 2\nxmax = 960\nymax = 720\n"
+            "xdpi = 120\nydpi = 72\norientation = 1\nto_scale = 0\nview = -2\nxpages = 1\n"
+            "ypages = 1\ngrids = 0\nticks = 1\n");
+
+  reset_settings();
+  prt.printer = 8;
+  parse_config_line("prn_name = gklasr.prn");
+  printer_port = 2;
+  prt.comport = 2;
+  prt.dpi_setting = -1;
+  prt.epson_type = 2;
+  EXPECT_EQ(write_config("written.cnf"), 1);
+  EXPECT_EQ(read_file("written.cnf"),
+            "printer# = 8\nprn_name = gklasr.prn\nvri = 0\ncomport = 2\nposition = 0\n"
+            "strip_height = 8\ndither = 0\nncolors = 2\nxmax = 960\nymax = 720\n"
+            "xdpi = 120\nydpi = 72\norientation = 1\nto_scale = 0\nview = -2\nxpages = 1\n"
+            "ypages = 1\ngrids = 0\nticks = 1\n");
+  EXPECT_EQ(errors(), "");
+}
+
+TEST_F(ConfigFileTest, EveryPrinterReadsBackAsWritten) {
+  for (int p = 0; p < PRINTER_OTHER; ++p) {
+    reset_settings();
+    set_printer(p);
+    const ResolutionMenu& menu = resolution_menu_of(p);
+    apply_resolution_row(menu.rows[menu.count - 1]);
+    printer_port = p == 2 ? 0 : (p == 7 || p == 8) ? 2 : 3;
+    if (printer_port == 2) prt.comport = 2;
+    if (p == 12) prt.epson_type = 3;
+    prt.orientation = 0;
+    prt.to_scale = 1;
+    view = 5;
+    prt.xpages = 3;
+    prt.ypages = 2;
+    grids = 1;
+    ticks = 2;
+    PrinterSettings written = prt;
+    int16_t written_port = printer_port;
+    int16_t written_pens[PEN_COUNT];
+    for (int k = 0; k < PEN_COUNT; ++k) written_pens[k] = pen_colour[k];
+    std::string written_name = prn_name;
+    ASSERT_EQ(write_config("round.cnf"), 1) << "printer " << p;
+
+    reset_settings();
+    ASSERT_EQ(read_config("round.cnf"), 1) << "printer " << p;
+    const int16_t PrinterSettings::*fields[] = {
+        &PrinterSettings::printer,  &PrinterSettings::ncolors,     &PrinterSettings::xmax,
+        &PrinterSettings::ymax,     &PrinterSettings::xpages,      &PrinterSettings::ypages,
+        &PrinterSettings::to_scale, &PrinterSettings::orientation, &PrinterSettings::epson_type,
+        &PrinterSettings::comport,  &PrinterSettings::dpi_setting, &PrinterSettings::dither,
+        &PrinterSettings::position, &PrinterSettings::xdpi,        &PrinterSettings::ydpi,
+        &PrinterSettings::vri,      &PrinterSettings::strip_height,
+    };
+    // The driver's default resolution (-1, the Toshiba's) is not written: the
+    // file reads back with the built-in code.
+    if (written.dpi_setting == -1) written.dpi_setting = PrinterSettings{}.dpi_setting;
+    for (std::size_t f = 0; f < sizeof fields / sizeof fields[0]; ++f) {
+      EXPECT_EQ(prt.*fields[f], written.*fields[f]) << "printer " << p << ", field " << f;
+    }
+    EXPECT_EQ(printer_port, written_port) << "printer " << p;
+    EXPECT_EQ(view, 5);
+    EXPECT_EQ(grids, 1);
+    EXPECT_EQ(ticks, 2);
+    ASSERT_NE(prn_name, nullptr);
+    EXPECT_EQ(prn_name, written_name) << "printer " << p;
+    for (int k = 0; k < PEN_COUNT; ++k) EXPECT_EQ(pen_colour[k], written_pens[k]) << "printer " << p;
+  }
+  errors();
+}
+
+TEST_F(ConfigFileTest, SaveKeepsTheOldFileAsBackup) {
+  write_file("vntdot.cnf", "xmax = 1111\n");
+  write_file("vntdot.bak", "older\n");
+  prt.xmax = 2222;
+  parse_config_line("prn_name = gkact2.prn");
+  feed_keys("xY");
+  EXPECT_EQ(offer_config_save(), 1);
+  EXPECT_EQ(take_output(), "Do you want this saved as your default configuration (y/n) ? y\n");
+  EXPECT_EQ(read_file("vntdot.bak"), "xmax = 1111\n");
+  EXPECT_NE(read_file("vntdot.cnf").find("xmax = 2222\n"), std::string::npos);
+
+  reset_settings();
+  EXPECT_EQ(read_config(nullptr), 1);
+  EXPECT_EQ(prt.xmax, 2222);
+}
+
+TEST_F(ConfigFileTest, DecliningOrADryRunLeavesTheDefaultFile) {
+  write_file("vntdot.cnf", "xmax = 1111\n");
+  write_file("vntdot.bak", "older\n");
+  feed_keys("n");
+  EXPECT_EQ(offer_config_save(), 0);
+  EXPECT_EQ(take_output(), "Do you want this saved as your default configuration (y/n) ? n\n");
+
+  dry_run = 1;
+  std::remove("mine.cnf");
+  feed_keys("ymine.cnf\r");
+  EXPECT_EQ(offer_config_save(), 1);
+  EXPECT_EQ(take_output().rfind("Do you want this saved as your default configuration (y/n) ? y\n"
+                                "Enter name of configuration file to write to:", 0),
+            0u);
+  EXPECT_NE(read_file("mine.cnf").find("xmax = 960\n"), std::string::npos);
+  EXPECT_EQ(read_file("vntdot.cnf"), "xmax = 1111\n");
+  EXPECT_EQ(read_file("vntdot.bak"), "older\n");
+  EXPECT_EQ(errors(), "");
+}
+
+TEST_F(ConfigFileTest, FailedWriteSaysSo) {
+  dry_run = 1;
+  feed_keys("yno-such-dir\\mine.cnf\r");
+  EXPECT_EQ(offer_config_save(), 0);
+  std::string message = errors();
+  EXPECT_EQ(message.rfind("Unable to open config file: ", 0), 0u) << message;
+}
+
+TEST_F(ConfigFileTest, ReloadReadsTheDefaultFileAndRecomputesThePage) {
+  write_file("vntdot.cnf", "xmax = 1000\nymax = 500\norientation = 0\n");
+  prt.suppress_ff = 1;
+  reload_settings();
+  EXPECT_EQ(prt.suppress_ff, 0);
+  EXPECT_EQ(prt.xmax, 1000);
+  EXPECT_EQ(viewdep.width, 1000);
+  EXPECT_EQ(viewdep.height, 500);
+}
+
+TEST_F(ConfigFileTest, DebugListing) {
+  prt.printer = 8;
+  parse_config_line("prn_name = gklasr.prn");
+  printer_port = 1;
+  prt.swap_bw = 1;
+  prt.epson_type = 3;
+  dump_settings();
+  EXPECT_EQ(take_output(),
+            "printer# = 8\nprn_name = gklasr.prn\nvri = 0\ncomport = 1\ndpi_setting = 1\n"
+            "position = 0\nstrip_height = 8\ndither = 0\nncolors = 2\nxmax = 960\nymax = 720\n"
+            "xdpi = 120\nydpi = 72\norientation = 1\nto_scale = 0\nview = -2\nxpages = 1\n"
+            "ypages = 1\ngrids = 0\nticks = 1\nswap_b&w = 1\n");
+}
+
+}  // namespace

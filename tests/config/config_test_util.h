@@ -1,0 +1,30 @@
+// Helpers of the config tests: a clean settings state, scripted keys, and
+// the text the program wrote.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The next keys the program reads, without echo or as typed lines; the input
+// ends after them.
+void feed_keys(const std::string& keys);
+// Standard output since the last call (or since feed_keys).
+std::string take_output();
+
+// Reads a whole file; "<missing>" when it cannot be opened.
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
+
+// Every test starts from the built-in settings, with the start directory
+// remembered and the messages of the error stream captured.
+class ConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The error stream since SetUp or the last call.
+  std::string errors();
+
+ private:
+  bool capturing_ = false;
+};
