@@ -268,7 +268,7 @@ void sym_count_ref(SymbolData* symbol, int raise) {
       }
     } while (node != symbol->entities);
   }
-  symbol->use_count = static_cast<int16_t>(symbol->use_count + (raise ? 1 : -1));
+  symbol->use_count += raise ? 1 : -1;
 }
 
 int sym_find(EntityNode* const* head, const char* name, EntityNode** result) {

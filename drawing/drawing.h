@@ -128,7 +128,10 @@ struct GroupData {
 
 struct SymbolData {
   int16_t reserved = 0;
-  int16_t use_count = 0;          // instances that refer to the symbol
+  // Instances that refer to the symbol. Wider than the 16 bits a counter of
+  // the original layout had: a drawing may place one symbol more than 32767
+  // times, and a wrapped count would free the symbol under its instances.
+  int32_t use_count = 0;
   Box box;                        // extents of the entities, symbol coordinates
   EntityNode* entities = nullptr; // owned entity list
   char* name = nullptr;           // owned

@@ -115,6 +115,19 @@ TEST_F(DatabaseTest, LastInstanceFreesItsSymbol) {
   EXPECT_EQ(free_counter, counter_at_start);
 }
 
+TEST_F(DatabaseTest, SymbolPlacedMoreThan32767TimesStaysUntilTheLastRelease) {
+  EntityNode* s = add_symbol("S");
+  const int instances = 40000;
+  for (int i = 0; i < instances; ++i) ASSERT_EQ(add_instance(&cell.visible, s), 1);
+  EXPECT_EQ(use_count(s), instances);
+  for (int i = 1; i < instances; ++i) ent_delete(&cell.visible, cell.visible);
+  ASSERT_EQ(cell.symbols, s) << "still used by one instance";
+  EXPECT_EQ(use_count(s), 1);
+  ent_delete(&cell.visible, cell.visible);
+  EXPECT_EQ(cell.symbols, nullptr);
+  EXPECT_EQ(free_counter, counter_at_start);
+}
+
 TEST_F(DatabaseTest, NestedSymbolsAreCountedAndFreedInEitherOrder) {
   for (int order = 0; order < 2; ++order) {
     EntityNode* e = add_symbol("E");
