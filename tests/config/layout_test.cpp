@@ -1,0 +1,101 @@
+// The layout menus: orientation, scaling with the page counts, the view.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/config.h"
+#include "config_test_util.h"
+#include "drawing/drawing.h"
+
+namespace {
+
+class LayoutTest : public ConfigTest {
+ protected:
+  void SetUp() override {
+    ConfigTest::SetUp();
+    reset_drawing();
+    init_misc();
+    set_viewdep_params();
+  }
+  void TearDown() override {
+    reset_drawing();
+    ConfigTest::TearDown();
+  }
+};
+
+TEST_F(LayoutTest, OrientationRecomputesThePageOnlyWhenItChanges) {
+  feed_keys("p");
+  EXPECT_EQ(choose_orientation(), 1);
+  EXPECT_EQ(prt.orientation, 0);
+  EXPECT_EQ(viewdep.width, 960);
+
+  viewdep.width = 1;  // a recomputation would put it back
+  feed_keys("\r");    // Enter takes the marked current orientation
+  EXPECT_EQ(choose_orientation(), 1);
+  EXPECT_EQ(viewdep.width, 1);
+
+  feed_keys("\x1b");
+  EXPECT_EQ(choose_orientation(), 0);
+  EXPECT_EQ(prt.orientation, 0);
+}
+
+TEST_F(LayoutTest, FittedAsksForBothPageCounts) {
+  prt.to_scale = 1;
+  feed_keys("f0a34");  // 0 and letters are not page counts
+  EXPECT_EQ(choose_scaling(), 1);
+  EXPECT_EQ(prt.to_scale, 0);
+  EXPECT_EQ(prt.xpages, 3);
+  EXPECT_EQ(prt.ypages, 4);
+  EXPECT_DOUBLE_EQ(viewdep.area_aspect, (960.0 / 720.0) * 4.0 / 3.0);
+  EXPECT_EQ(take_output(),
+            "[menu SELECT OUTPUT SCALING]\nNumber of pages across (horizontally) : 3\n"
+            "Number of pages up (vertically) : 4");
+
+  feed_keys("s");
+  EXPECT_EQ(choose_scaling(), 1);
+  EXPECT_EQ(prt.to_scale, 1);
+  EXPECT_EQ(prt.xpages, 3);
+
+  feed_keys("\r");  // the menu keeps the last choice, Scaled
+  EXPECT_EQ(choose_scaling(), 1);
+  EXPECT_EQ(prt.to_scale, 1);
+}
+
+TEST_F(LayoutTest, PageCountsKeepTheirValueWhenTheInputEnds) {
+  prt.xpages = 2;
+  prt.ypages = 2;
+  feed_keys("5");
+  ask_page_counts();
+  EXPECT_EQ(prt.xpages, 5);
+  EXPECT_EQ(prt.ypages, 2);
+}
+
+TEST_F(LayoutTest, ViewKeys) {
+  struct ViewCase {
+    const char* keys;
+    int view;
+  } cases[] = {{"d", -2}, {"E", -1}, {"0", 0}, {"9", 9}, {"a", 10}, {"C", 12},
+               {"f", 13}, {"h", 15}, {"\r", 4}};
+  for (const ViewCase& c : cases) {
+    view = 4;
+    feed_keys(c.keys);
+    EXPECT_EQ(choose_view(), 1) << c.keys;
+    EXPECT_EQ(view, c.view) << c.keys;
+    EXPECT_EQ(view_fallback, 4) << c.keys;
+  }
+  view = 4;
+  feed_keys("\x1b");
+  EXPECT_EQ(choose_view(), 0);
+  EXPECT_EQ(view, 4);
+}
+
+TEST_F(LayoutTest, LayoutMenuRunsUntilExit) {
+  feed_keys("olvfe");
+  EXPECT_EQ(layout_menu(), 1);
+  EXPECT_EQ(prt.orientation, 1);
+  EXPECT_EQ(view, 13);
+  feed_keys("\r\x1b");  // nothing marked: Enter does nothing
+  EXPECT_EQ(layout_menu(), 0);
+}
+
+}  // namespace
