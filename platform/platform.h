@@ -8,6 +8,180 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Console: keys as DOS gives them, text as code page 437
+// ---------------------------------------------------------------------------
+
+// Keys read by console_read_key.
+constexpr int KEY_BACKSPACE = 8;
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_CTRL_X = 24;
+constexpr int KEY_ESCAPE = 27;
+// First byte of an extended key (arrow, function key); the next read gives
+// its DOS scan code.
+constexpr int KEY_EXTENDED = 0;
+
+// Scan codes of the extended keys (second byte).
+constexpr int SCAN_F1 = 59;  // F1..F10 are 59..68
+constexpr int SCAN_HOME = 71;
+constexpr int SCAN_UP = 72;
+constexpr int SCAN_PAGE_UP = 73;
+constexpr int SCAN_LEFT = 75;
+constexpr int SCAN_RIGHT = 77;
+constexpr int SCAN_END = 79;
+constexpr int SCAN_DOWN = 80;
+constexpr int SCAN_PAGE_DOWN = 81;
+constexpr int SCAN_INSERT = 82;
+constexpr int SCAN_DELETE = 83;
+constexpr int SCAN_F11 = 133;
+constexpr int SCAN_F12 = 134;
+constexpr int SCAN_UNKNOWN = 255;  // an escape sequence the console does not know
+
+// Takes the console for the run: on a terminal, standard input goes into raw
+// mode (no echo, no line editing) and is restored at exit, on SIGINT, SIGTERM
+// and SIGHUP (which then end the program), and before a suspension (SIGTSTP;
+// raw mode comes back on SIGCONT). Also decides the output filter from the
+// locale. Safe to call more than once.
+void console_start();
+// Gives the terminal back as it was found. Safe to call at any time.
+void console_stop();
+
+// Writes code page 437 text to standard output (console_write_error: to the
+// standard error stream) through the one output filter: UTF-8 when the
+// locale's character set is UTF-8, the raw bytes otherwise. Control bytes
+// (below 32, and 127) pass unchanged. The stream is flushed.
+void console_write(const char* text);
+void console_write_bytes(const char* bytes, std::size_t length);
+void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void console_write_error(const char* text);
+
+// The next key, without echo: Enter 13, Backspace 8 (DEL 127 too), Escape 27
+// when nothing follows it within about 50 ms, an escape sequence as 0 and
+// then its scan code; typed UTF-8 arrives as its code page 437 byte. At end
+// of input it returns Escape (and keeps doing so).
+int console_read_key();
+// 1 when a key is waiting. Never blocks and never consumes; 0 when standard
+// input is not a terminal (typed-ahead input answers prompts, it never
+// cancels).
+int key_waiting();
+// 1 once a read has met the end of the input.
+int console_input_ended();
+
+// Reads a line with echo and editing (Backspace removes a character, Escape
+// and Ctrl-U the whole line, extended keys are ignored) into `line` of
+// `size` characters; characters beyond size - 1 are not taken. Enter ends the
+// line and moves to the next screen line. 1 when Enter ended it, 0 when the
+// input ended first (the characters typed so far are kept).
+int console_read_line(char* line, std::size_t size);
+
+// ANSI clear and cursor moves, written only when standard output is a
+// terminal. Rows and columns count from 0.
+void console_clear();
+void console_move_cursor(int row, int column);
+// The terminal bell.
+void console_bell();
+
+int console_input_is_terminal();
+int console_output_is_terminal();
+
+// For tests: keys come from `typed_ahead` (reported by key_waiting, as keys
+// typed before a prompt) and then from `later` (not reported as waiting);
+// after both, the input has ended. console_script_end goes back to the real
+// standard input.
+void console_script_input(std::string_view typed_ahead, std::string_view later);
+void console_script_end();
+// For tests: forces the output filter (1 UTF-8, 0 raw bytes); -1 goes back
+// to the locale's choice.
+void console_force_utf8(int utf8);
+
+// The UTF-8 form of a code page 437 byte: up to 3 bytes and a terminator.
+// Bytes below 128 are themselves.
+const char* cp437_to_utf8(uint8_t byte);
+
+// ---------------------------------------------------------------------------
+// Clock
+// ---------------------------------------------------------------------------
+
+struct HostTime {
+  int year = 0;    // four digits
+  int month = 0;   // 1..12
+  int day = 0;     // 1..31
+  int hour = 0;    // 0..23
+  int minute = 0;
+  int second = 0;
+};
+
+HostTime platform_local_time();
+
+// ---------------------------------------------------------------------------
+// Memory
+// ---------------------------------------------------------------------------
+
+// Bytes the program may take: VNTDOT_MEMORY (bytes, or with a K or M suffix)
+// when it is set and readable, else the host's MemAvailable; capped at
+// INT32_MAX. A value of VNTDOT_MEMORY that cannot be read is reported on the
+// standard error stream and ignored. 0 when nothing is known.
+int64_t platform_memory_estimate();
+
+// Zero-filled host memory, and its release (the memory manager's heap).
+void* platform_alloc_zeroed(std::size_t size);
+void platform_release(void* block);
+
+// ---------------------------------------------------------------------------
+// Files and paths: DOS-form paths mapped onto the host
+// ---------------------------------------------------------------------------
+
+// Host paths and DOS paths alike fit in this many characters with the
+// terminator; a longer one is refused.
+constexpr std::size_t PLATFORM_PATH_SIZE = 1024;
+
+// The host working directory in DOS form, always ending with a backslash:
+// /home/ann/plans gives C:\home\ann\plans\ and / gives C:\ . 0 when it
+// cannot be had or does not fit.
+int platform_start_directory(char* out, std::size_t out_size);
+
+// Maps a DOS path (drive, colon, backslashes) onto the host: drive letters
+// name / unless VNTDOT_DRIVE_<letter> names another directory; a backslash is
+// a /; each component is matched against the host names without regard to
+// case, and an 8.3 component also matches the single host name whose base
+// begins with its 8 characters and whose extension begins with its 3 (the
+// first in sorted order when several do). A component that matches nothing
+// is kept as written (a file about to be created). 0 when the result does not
+// fit in `out_size` or the path is not in DOS form.
+int platform_host_path(const char* dos_path, char* out, std::size_t out_size);
+
+// Opens the file a DOS path names, with a stdio mode ("r", "rb", "w", ...);
+// null on failure.
+std::FILE* platform_open_file(const char* dos_path, const char* mode);
+int platform_delete_file(const char* dos_path);
+// Renames within the host; the target is replaced if it exists.
+int platform_rename_file(const char* from_dos_path, const char* to_dos_path);
+// 1 when the DOS path names an existing directory.
+int platform_is_directory(const char* dos_path);
+
+// DOS wildcard match within the 8.3 name: the name's base is cut to 8
+// characters and its extension (after the first dot) to 3; `*` fills the
+// rest of its field with `?`, `?` matches any character or none at the end of
+// a field; letters match without regard to case. A pattern without a dot
+// has the extension `*`.
+int dos_name_matches(const char* pattern, const char* name);
+
+struct DirectoryEntry {
+  char name[256] = {};  // the host name
+  int is_directory = 0;
+  int64_t size = 0;     // bytes
+  HostTime modified;
+};
+
+// The entries of the DOS directory `dos_dir` whose names match the DOS
+// pattern, sorted without regard to case; names beginning with a dot are
+// left out. 0 when the directory cannot be read.
+int platform_list_directory(const char* dos_dir, const char* pattern,
+                            std::vector<DirectoryEntry>* entries);
 
 // ---------------------------------------------------------------------------
 // Kernel files
