@@ -1,0 +1,276 @@
+// kernel_internal.h: the graphics kernel's own state and the services its
+// source files share (the text module among them). Nothing outside kernel/
+// includes this header; the program sees only gfx/gfx.h.
+//
+// Continuous device coordinates: u across, v down, in pixels; pixel (i, j)
+// covers [i, i + 1) x [j, j + 1) and its centre is (i + 0.5, j + 0.5). The
+// world window maps onto [0, range_x + 1) x [0, range_y + 1), y upward. In
+// device mode a position (x, y) is the centre of pixel (round(x), round(y)),
+// clamped into the device range.
+//
+// Functions that succeed or fail return 1 on success and 0 on failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gfx/gfx.h"
+#include "platform/platform.h"
+
+// ---------------------------------------------------------------------------
+// Limits
+// ---------------------------------------------------------------------------
+
+constexpr int KERNEL_MAX_RANGE = 32767;     // largest device coordinate
+constexpr int KERNEL_MAX_WIDTH = 1023;      // pen width in pixels
+constexpr int KERNEL_STYLES = 10;           // line styles 1..10
+constexpr int KERNEL_FIRST_DEFINED_STYLE = 4;
+constexpr int KERNEL_MAX_RUNS = 6;          // runs of a defined style
+constexpr int KERNEL_DEVICE_MODES = 8;      // page sizes a raster device may offer
+constexpr int KERNEL_PRINTER_ATTRS = 17;
+constexpr int KERNEL_PALETTE_WORDS = 48;
+constexpr int KERNEL_PRINTER_COLORS = 256;
+constexpr int KERNEL_PRINTER_DPI_SETTINGS = 16;
+constexpr std::size_t KERNEL_NAME_SIZE = 64;
+constexpr std::size_t KERNEL_PATH_SIZE = 1024;
+
+// Device positions further than this from the origin (in pixels) are cut
+// back along their segment before the integer walk; below it every walk is
+// exact in 64-bit arithmetic.
+constexpr double KERNEL_COORDINATE_LIMIT = 134217728.0;  // 2^27
+
+// ---------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------
+
+// Where a raster device keeps its pixels.
+enum class RasterBacking {
+  program,  // the strip block the program hands over (gk_set_raster_segment)
+  file,     // a whole page in a temporary file mapped into memory
+  memory,   // a whole page in memory the kernel allocates
+};
+
+// A page size in pixels.
+struct PageSize {
+  int width = 0;
+  int height = 0;
+};
+
+// A raster device, as its *.dev file describes it.
+struct RasterDevice {
+  int loaded = 0;                    // 0: the built-in strip device
+  char name[KERNEL_NAME_SIZE] = "";
+  RasterBacking backing = RasterBacking::program;
+  PageSize page;                     // fixed page (width 0: the program sets the range)
+  int colors = 0;                    // fixed colour count (0: the program sets it)
+  PageSize modes[KERNEL_DEVICE_MODES];  // page size by initgraphics mode
+  int mode_count = 0;
+};
+
+// A run of a line style: `length` pixels in colour index `color`.
+struct StyleRun {
+  int color = 0;
+  int length = 0;
+};
+
+// A line style: runs repeated along the path. No runs: solid in the current
+// colour. A run colour of -1 stands for the current colour.
+struct LineStyle {
+  StyleRun runs[KERNEL_MAX_RUNS];
+  int run_count = 0;
+  int period = 0;  // sum of the run lengths
+};
+
+// Output format of a printer driver.
+enum class PrinterFormat { none, pdf, png, pcl, escp };
+
+// A printer driver, as its *.prn file describes it.
+struct PrinterDriver {
+  int loaded = 0;
+  char file[KERNEL_NAME_SIZE] = "";
+  char name[KERNEL_NAME_SIZE] = "";
+  PrinterFormat format = PrinterFormat::none;
+  char output[KERNEL_PATH_SIZE] = "";       // file pattern, device path or lp:QUEUE
+  int color_count = 0;                      // colour indices described
+  uint8_t rgb[KERNEL_PRINTER_COLORS][3] = {};
+  int dpi_count = 0;
+  int dpi_setting[KERNEL_PRINTER_DPI_SETTINGS] = {};
+  int dpi_x[KERNEL_PRINTER_DPI_SETTINGS] = {};
+  int dpi_y[KERNEL_PRINTER_DPI_SETTINGS] = {};
+};
+
+// The whole kernel state; gk_reset puts it back to these values.
+struct KernelState {
+  // Error latch.
+  int error = GK_ERR_NONE;
+  int error_operation = GK_OP_NONE;
+
+  // Device.
+  RasterDevice device;
+  int16_t mattr[9] = {-1, -1, -1, 0, 0, 0, 0, 0, 0};
+  int graphics_mode = 0;
+  int initialised = 0;       // initgraphics has run since the last close
+  int device_option = 0;
+
+  // Raster geometry as the program set it.
+  int range_x = 0;           // pixels 0..range_x across
+  int range_y = 0;           // pixels 0..range_y down
+  int max_color = 1;         // 1, 3, 15 or 255
+  int bits_per_pixel = 1;
+  uint8_t* block = nullptr;  // the program's strip block
+  std::size_t block_size = 0;
+
+  // The raster being drawn into (pixels null when none is bound).
+  GkRasterView raster;
+  std::vector<uint8_t> page_memory;   // RasterBacking::memory
+  MappedScratch page_file;            // RasterBacking::file
+
+  // Clipping rectangle in pixels, inclusive; the viewport within the raster.
+  int viewport_x1 = 0, viewport_y1 = 0, viewport_x2 = 0, viewport_y2 = 0;
+  int clip_x1 = 0, clip_y1 = 0, clip_x2 = -1, clip_y2 = -1;  // empty: no raster
+
+  // Window.
+  int world_mode = 0;
+  double world_x1 = 0.0, world_y1 = 0.0, world_x2 = 1.0, world_y2 = 1.0;
+  double scale_x = 1.0;      // pixels per world unit across
+  double scale_y = 1.0;      // pixels per world unit up
+  double aspect = 1.0;
+
+  // Drawing attributes.
+  int color = 1;
+  int style = 1;
+  int width = 1;
+  LineStyle styles[KERNEL_STYLES + 1];  // index 1..10
+
+  // Current point, continuous device coordinates; invalid after a
+  // non-finite position.
+  double point_u = 0.5, point_v = 0.5;
+  int point_valid = 1;
+
+  // Pattern phase along the current path, in pixels, and whether the next
+  // segment continues the path (its first pixel is the last one drawn).
+  double phase = 0.0;
+  int path_open = 0;
+
+  // Printing.
+  PrinterDriver driver;
+  int16_t printer_attr[KERNEL_PRINTER_ATTRS] = {-1, -1, 0, 0, 0, 0, 0, -1, -1,
+                                                0,  0,  0, -1, -1, -1, -1, 0};
+  int16_t palette[KERNEL_PALETTE_WORDS] = {};
+  int palette_set = 0;
+  double print_area[4] = {0.0, 0.0, 1.0, 1.0};
+  int print_area_extra[2] = {-1, -1};
+};
+
+extern KernelState kernel_state;
+
+// ---------------------------------------------------------------------------
+// Errors
+// ---------------------------------------------------------------------------
+
+// Latches `error` for `operation`; the last error latched is the one
+// gk_inq_error hands back.
+void kernel_latch_error(int operation, int error);
+
+// `value` clamped into lo..hi; latches GK_ERR_PARAMETER for `operation` when
+// it had to be clamped.
+int kernel_clamp_parameter(int operation, int value, int lo, int hi);
+
+// ---------------------------------------------------------------------------
+// Raster (kernel_raster.cpp)
+// ---------------------------------------------------------------------------
+
+// Bytes a raster of the current range and depth needs.
+std::size_t kernel_raster_bytes();
+
+// Binds the raster the current device and geometry call for, allocating a
+// kernel page when the device keeps one; `erase` clears it to colour 0.
+// 0 (with nothing bound) when the memory cannot be had or the program's block
+// is too small.
+int kernel_bind_raster(int erase);
+
+// Releases a kernel page and unbinds the raster.
+void kernel_release_raster();
+
+// Recomputes the clipping rectangle from the viewport and the raster.
+void kernel_update_clip();
+
+// Colour `color` replicated into every pixel of a byte.
+uint8_t kernel_fill_byte(int color, int bits_per_pixel);
+
+// Sets pixels x1..x2 (inclusive, already clipped) of row y to `color`.
+void kernel_fill_span(int y, int x1, int x2, int color);
+
+// Sets one pixel, already clipped.
+void kernel_put_pixel(int x, int y, int color);
+
+// ---------------------------------------------------------------------------
+// Window (kernel_window.cpp)
+// ---------------------------------------------------------------------------
+
+// Recomputes the world scales after a change of window or range.
+void kernel_update_scales();
+
+// A position in the current units to continuous device coordinates. In
+// device mode the position is rounded to a pixel centre (not yet clamped).
+// 0 when the position is not finite.
+int kernel_to_device(double x, double y, double* u, double* v);
+
+// In device mode, moves a pixel centre into the device range, as every
+// device-mode position is before it is drawn; world mode leaves it alone.
+void kernel_clamp_to_range(double* u, double* v);
+
+// A step in the current units to a step in device pixels (linear part of the
+// mapping). 0 when the step is not finite.
+int kernel_step_to_device(double dx, double dy, double* du, double* dv);
+
+// ---------------------------------------------------------------------------
+// Strokes (kernel_line.cpp, kernel_pen.cpp)
+// ---------------------------------------------------------------------------
+
+// How a stroke is painted: the width of the round pen and the style runs.
+struct StrokePen {
+  int width = 1;
+  const LineStyle* style = nullptr;  // null or no runs: solid
+  int color = 1;                     // solid colour and the -1 run colour
+};
+
+// The pen of the current attributes.
+StrokePen kernel_current_pen();
+
+// Strokes the segment (u0, v0)-(u1, v1), continuous device coordinates, with
+// `pen`, clipped exactly to the clipping rectangle. `phase` is the pattern
+// position at the start and is advanced past the segment; `continues` says
+// that the segment carries on a path whose last pixel is its first.
+void kernel_stroke(double u0, double v0, double u1, double v1, const StrokePen& pen,
+                   double* phase, int continues);
+
+// One segment of stroke text: width 1, solid, in colour `color`, continuous
+// device coordinates, clipped exactly like any world-mode line. Touches
+// neither the current point nor the pattern phase.
+void kernel_stroke_segment(double u0, double v0, double u1, double v1, int color);
+
+// Paints every pixel whose centre lies within radius of (u, v) in `color`
+// (a width-1 dot is the pixel that holds the point).
+void kernel_pen_dot(double u, double v, int width, int color);
+
+// Paints the pixels of a width-w (w >= 2) segment whose centres lie within w/2
+// of it; the style runs by the projection of each centre onto the segment.
+void kernel_wide_segment(double u0, double v0, double u1, double v1, const StrokePen& pen,
+                         double phase, double steps);
+
+// ---------------------------------------------------------------------------
+// Driver files (kernel_driver_file.cpp)
+// ---------------------------------------------------------------------------
+
+// Reads a kernel text file: `key = value` lines, `#` starting a comment. The
+// key is lower-cased and its inner blanks kept; both sides are trimmed. The
+// callback returns 0 to refuse the file.
+using DriverEntry = int (*)(void* context, const char* key, const char* value, int line);
+
+// 0 with GK_ERR_FILE_NOT_FOUND when the file cannot be read and
+// GK_ERR_WRONG_FILE_TYPE when a line is not `key = value`, the first entry is
+// not `type = <type>` or the callback refuses an entry.
+int read_driver_file(const char* path, const char* type, DriverEntry entry, void* context,
+                     int* error);

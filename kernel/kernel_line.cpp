@@ -1,0 +1,366 @@
+// kernel_line.cpp: strokes: the one-pixel Bresenham walk, the style runs
+// along a path, and the line and polyline operations.
+//
+// A one-pixel segment runs from the pixel that holds its first end point to
+// the pixel that holds its second. The walk is worked out from those two
+// pixels alone; the clipping rectangle only chooses which steps of it are
+// set, by solving for the first and last step inside, so a page drawn in
+// strips gets exactly the pixels of the page drawn whole.
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/kernel_internal.h"
+
+namespace {
+
+KernelState& k = kernel_state;
+
+// Floor and ceiling of a / b for b > 0.
+int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t ceil_div(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+
+// Cuts the segment back to the square of KERNEL_COORDINATE_LIMIT around the
+// origin (Liang-Barsky). 0 when nothing of it lies inside.
+int cut_to_limit(double* u0, double* v0, double* u1, double* v1) {
+  const double limit = KERNEL_COORDINATE_LIMIT;
+  if (std::fabs(*u0) <= limit && std::fabs(*v0) <= limit && std::fabs(*u1) <= limit &&
+      std::fabs(*v1) <= limit)
+    return 1;
+  const double du = *u1 - *u0, dv = *v1 - *v0;
+  double t0 = 0.0, t1 = 1.0;
+  const double p[4] = {-du, du, -dv, dv};
+  const double q[4] = {*u0 + limit, limit - *u0, *v0 + limit, limit - *v0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return 0;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  if (t0 > t1) return 0;
+  const double a = *u0, b = *v0;
+  *u0 = a + t0 * du;
+  *v0 = b + t0 * dv;
+  *u1 = a + t1 * du;
+  *v1 = b + t1 * dv;
+  return 1;
+}
+
+// Position within a style's runs.
+struct RunCursor {
+  const LineStyle* style = nullptr;
+  int pen_color = 0;
+  int run = 0;
+  int left = 0;  // pixels left in the run
+};
+
+void cursor_start(RunCursor* cursor, int64_t position) {
+  const LineStyle& style = *cursor->style;
+  int64_t q = position % style.period;
+  if (q < 0) q += style.period;
+  int run = 0;
+  while (q >= style.runs[run].length) {
+    q -= style.runs[run].length;
+    ++run;
+  }
+  cursor->run = run;
+  cursor->left = style.runs[run].length - static_cast<int>(q);
+}
+
+void cursor_advance(RunCursor* cursor, int64_t pixels) {
+  cursor->left -= static_cast<int>(pixels);
+  while (cursor->left <= 0) {
+    cursor->run = (cursor->run + 1) % cursor->style->run_count;
+    cursor->left += cursor->style->runs[cursor->run].length;
+  }
+}
+
+int cursor_color(const RunCursor& cursor) {
+  const int color = cursor.style->runs[cursor.run].color;
+  if (color < 0) return cursor.pen_color;
+  return color > k.max_color ? k.max_color : color;
+}
+
+// One pixel of a raster of `Bits` bits; `fill` holds the colour in every
+// pixel position of a byte.
+template <int Bits>
+inline void store(uint8_t* pixels, std::size_t row, unsigned x, uint8_t fill) {
+  constexpr unsigned per_byte = 8 / Bits;
+  uint8_t* byte = pixels + row + x / per_byte;
+  if constexpr (Bits == 8) {
+    *byte = fill;
+  } else {
+    const unsigned shift = (per_byte - 1 - x % per_byte) * Bits;
+    const uint8_t mask = static_cast<uint8_t>(((1u << Bits) - 1) << shift);
+    *byte = static_cast<uint8_t>((*byte & ~mask) | (fill & mask));
+  }
+}
+
+// The walk's position: the row offset in bytes, the column, the error term.
+struct WalkPosition {
+  std::size_t row = 0;
+  unsigned x = 0;
+  int64_t error = 0;
+};
+
+// The Bresenham steps of one run. Plain form:
+//   for each step: set (x, y); step the major axis; error += 2 * minor;
+//   if error >= 2 * major: error -= 2 * major, step the minor axis.
+// Row steps are added as unsigned byte offsets, so a step up wraps rather
+// than forms a pointer outside the raster.
+template <int Bits, bool XMajor>
+void walk_run(uint8_t* pixels, WalkPosition* position, int64_t count, unsigned step_x,
+              std::size_t step_row, int64_t increment, int64_t limit, uint8_t fill) {
+  std::size_t row = position->row;
+  unsigned x = position->x;
+  int64_t error = position->error;
+  for (int64_t i = 0; i < count; ++i) {
+    store<Bits>(pixels, row, x, fill);
+    error += increment;
+    if constexpr (XMajor) {
+      x += step_x;
+      if (error >= limit) {
+        error -= limit;
+        row += step_row;
+      }
+    } else {
+      row += step_row;
+      if (error >= limit) {
+        error -= limit;
+        x += step_x;
+      }
+    }
+  }
+  position->row = row;
+  position->x = x;
+  position->error = error;
+}
+
+template <int Bits, bool XMajor>
+void walk_steps(WalkPosition position, int64_t count, int64_t first_position, unsigned step_x,
+                std::size_t step_row, int64_t increment, int64_t limit, const StrokePen& pen) {
+  uint8_t* pixels = k.raster.pixels;
+  if (!pen.style || pen.style->run_count == 0) {
+    walk_run<Bits, XMajor>(pixels, &position, count, step_x, step_row, increment, limit,
+                           kernel_fill_byte(pen.color, Bits));
+    return;
+  }
+  RunCursor cursor;
+  cursor.style = pen.style;
+  cursor.pen_color = pen.color;
+  cursor_start(&cursor, first_position);
+  while (count > 0) {
+    const int64_t run = std::min<int64_t>(count, cursor.left);
+    walk_run<Bits, XMajor>(pixels, &position, run, step_x, step_row, increment, limit,
+                           kernel_fill_byte(cursor_color(cursor), Bits));
+    count -= run;
+    cursor_advance(&cursor, run);
+  }
+}
+
+template <int Bits>
+void walk_dispatch(bool x_major, const WalkPosition& position, int64_t count, int64_t first_position,
+                   unsigned step_x, std::size_t step_row, int64_t increment, int64_t limit,
+                   const StrokePen& pen) {
+  if (x_major)
+    walk_steps<Bits, true>(position, count, first_position, step_x, step_row, increment, limit, pen);
+  else
+    walk_steps<Bits, false>(position, count, first_position, step_x, step_row, increment, limit, pen);
+}
+
+// Sets the pixels i = first..n of the walk from (x0, y0) to (x1, y1) that lie
+// in the clipping rectangle; pixel i takes the style colour at path position
+// base + i - first.
+void walk_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int first, int64_t base,
+               const StrokePen& pen) {
+  if (k.clip_x1 > k.clip_x2 || k.clip_y1 > k.clip_y2) return;
+  const int64_t dx = x1 - x0, dy = y1 - y0;
+  const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  const bool x_major = adx >= ady;
+  const int64_t major = x_major ? adx : ady, minor = x_major ? ady : adx;
+  const int64_t major0 = x_major ? x0 : y0, minor0 = x_major ? y0 : x0;
+  const int major_sign = x_major ? sx : sy, minor_sign = x_major ? sy : sx;
+  const int64_t major_lo = x_major ? k.clip_x1 : k.clip_y1, major_hi = x_major ? k.clip_x2 : k.clip_y2;
+  const int64_t minor_lo = x_major ? k.clip_y1 : k.clip_x1, minor_hi = x_major ? k.clip_y2 : k.clip_x2;
+
+  if (major == 0) {
+    if (first == 0 && x0 >= k.clip_x1 && x0 <= k.clip_x2 && y0 >= k.clip_y1 && y0 <= k.clip_y2) {
+      WalkPosition position;
+      position.row = static_cast<std::size_t>(y0) * k.raster.row_bytes;
+      position.x = static_cast<unsigned>(x0);
+      StrokePen dot = pen;
+      switch (k.raster.bits_per_pixel) {
+        case 1: walk_dispatch<1>(true, position, 1, base, 0, 0, 0, 1, dot); break;
+        case 2: walk_dispatch<2>(true, position, 1, base, 0, 0, 0, 1, dot); break;
+        case 4: walk_dispatch<4>(true, position, 1, base, 0, 0, 0, 1, dot); break;
+        default: walk_dispatch<8>(true, position, 1, base, 0, 0, 0, 1, dot); break;
+      }
+    }
+    return;
+  }
+
+  // Steps whose major coordinate is inside.
+  int64_t i_lo = major_sign > 0 ? major_lo - major0 : major0 - major_hi;
+  int64_t i_hi = major_sign > 0 ? major_hi - major0 : major0 - major_lo;
+  i_lo = std::max<int64_t>(i_lo, first);
+  i_hi = std::min<int64_t>(i_hi, major);
+  // Steps whose minor offset m(i) = floor((2 minor i + major) / (2 major)) is inside.
+  const int64_t m_lo = minor_sign > 0 ? minor_lo - minor0 : minor0 - minor_hi;
+  const int64_t m_hi = minor_sign > 0 ? minor_hi - minor0 : minor0 - minor_lo;
+  if (minor == 0) {
+    if (m_lo > 0 || m_hi < 0) return;
+  } else {
+    i_lo = std::max(i_lo, ceil_div(2 * major * m_lo - major, 2 * minor));
+    i_hi = std::min(i_hi, ceil_div(2 * major * (m_hi + 1) - major, 2 * minor) - 1);
+  }
+  if (i_lo > i_hi) return;
+
+  const int64_t numerator = 2 * minor * i_lo + major;
+  const int64_t m0 = floor_div(numerator, 2 * major);
+  WalkPosition position;
+  position.error = numerator - 2 * major * m0;
+  const int64_t x = x0 + sx * (x_major ? i_lo : m0);
+  const int64_t y = y0 + sy * (x_major ? m0 : i_lo);
+  position.row = static_cast<std::size_t>(y) * k.raster.row_bytes;
+  position.x = static_cast<unsigned>(x);
+  const unsigned step_x = static_cast<unsigned>(sx);
+  const std::size_t step_row = sy > 0 ? k.raster.row_bytes : std::size_t(0) - k.raster.row_bytes;
+  const int64_t count = i_hi - i_lo + 1;
+  const int64_t first_position = base + i_lo - first;
+  switch (k.raster.bits_per_pixel) {
+    case 1: walk_dispatch<1>(x_major, position, count, first_position, step_x, step_row, 2 * minor, 2 * major, pen); break;
+    case 2: walk_dispatch<2>(x_major, position, count, first_position, step_x, step_row, 2 * minor, 2 * major, pen); break;
+    case 4: walk_dispatch<4>(x_major, position, count, first_position, step_x, step_row, 2 * minor, 2 * major, pen); break;
+    default: walk_dispatch<8>(x_major, position, count, first_position, step_x, step_row, 2 * minor, 2 * major, pen); break;
+  }
+}
+
+// Ends a segment: the next one continues the path from the new point.
+void advance_point(double u, double v) {
+  k.point_u = u;
+  k.point_v = v;
+  k.point_valid = 1;
+  k.path_open = 1;
+}
+
+// Strokes from the current point to (u, v) with the current pen and makes
+// (u, v) the current point.
+void line_to_device(double u, double v) {
+  if (k.point_valid) {
+    double u0 = k.point_u, v0 = k.point_v, u1 = u, v1 = v;
+    kernel_clamp_to_range(&u0, &v0);
+    kernel_clamp_to_range(&u1, &v1);
+    kernel_stroke(u0, v0, u1, v1, kernel_current_pen(), &k.phase, k.path_open);
+  }
+  advance_point(u, v);
+}
+
+void move_to_device(double u, double v) {
+  k.point_u = u;
+  k.point_v = v;
+  k.point_valid = 1;
+  k.path_open = 0;
+  k.phase = 0.0;
+}
+
+// A position that is not finite leaves no current point: the next segment
+// starts afresh from wherever the one after it goes.
+void lose_point() {
+  k.point_valid = 0;
+  k.path_open = 0;
+  k.phase = 0.0;
+}
+
+}  // namespace
+
+StrokePen kernel_current_pen() {
+  StrokePen pen;
+  pen.width = k.width;
+  pen.style = &k.styles[k.style];
+  pen.color = k.color;
+  return pen;
+}
+
+void kernel_stroke(double u0, double v0, double u1, double v1, const StrokePen& pen,
+                   double* phase, int continues) {
+  const LineStyle* style = pen.style && pen.style->run_count > 0 ? pen.style : nullptr;
+  if (!cut_to_limit(&u0, &v0, &u1, &v1)) return;
+  if (pen.width <= 1) {
+    const int64_t x0 = static_cast<int64_t>(std::floor(u0)), y0 = static_cast<int64_t>(std::floor(v0));
+    const int64_t x1 = static_cast<int64_t>(std::floor(u1)), y1 = static_cast<int64_t>(std::floor(v1));
+    const int first = continues ? 1 : 0;
+    const int64_t base = static_cast<int64_t>(std::floor(*phase));
+    if (k.raster.pixels) walk_line(x0, y0, x1, y1, first, base, pen);
+    const int64_t steps = std::max(x1 > x0 ? x1 - x0 : x0 - x1, y1 > y0 ? y1 - y0 : y0 - y1);
+    *phase = static_cast<double>(base + steps + 1 - first);
+  } else {
+    const double steps = std::max(std::fabs(u1 - u0), std::fabs(v1 - v0));
+    if (k.raster.pixels) kernel_wide_segment(u0, v0, u1, v1, pen, *phase, steps);
+    *phase += steps;
+  }
+  if (style) *phase = std::fmod(*phase, static_cast<double>(style->period));
+}
+
+void kernel_stroke_segment(double u0, double v0, double u1, double v1, int color) {
+  StrokePen pen;
+  pen.color = color;
+  double phase = 0.0;
+  kernel_stroke(u0, v0, u1, v1, pen, &phase, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Operations
+// ---------------------------------------------------------------------------
+
+void gk_move_abs(double x, double y) {
+  double u, v;
+  if (!kernel_to_device(x, y, &u, &v)) return lose_point();
+  move_to_device(u, v);
+}
+
+void gk_line_abs(double x, double y) {
+  double u, v;
+  if (!kernel_to_device(x, y, &u, &v)) return lose_point();
+  line_to_device(u, v);
+}
+
+void gk_polyline_abs(const float* x, const float* y, int n) {
+  if (n < 0 || (n > 0 && (!x || !y))) {
+    kernel_latch_error(GK_OP_POLYLINE_ABS, GK_ERR_PARAMETER);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (i == 0) gk_move_abs(x[0], y[0]);
+    else gk_line_abs(x[i], y[i]);
+  }
+}
+
+void gk_polyline_rel(const float* dx, const float* dy, int n) {
+  if (n < 0 || (n > 0 && (!dx || !dy))) {
+    kernel_latch_error(GK_OP_POLYLINE_REL, GK_ERR_PARAMETER);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    double du, dv;
+    if (!k.point_valid || !kernel_step_to_device(dx[i], dy[i], &du, &dv)) {
+      lose_point();
+      continue;
+    }
+    double u = k.point_u + du, v = k.point_v + dv;
+    if (!k.world_mode) {
+      u = std::floor(u) + 0.5;
+      v = std::floor(v) + 0.5;
+      u = std::clamp(u, -KERNEL_COORDINATE_LIMIT, KERNEL_COORDINATE_LIMIT);
+      v = std::clamp(v, -KERNEL_COORDINATE_LIMIT, KERNEL_COORDINATE_LIMIT);
+    }
+    if (!std::isfinite(u) || !std::isfinite(v)) {
+      lose_point();
+      continue;
+    }
+    line_to_device(u, v);
+  }
+}

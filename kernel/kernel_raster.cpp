@@ -1,0 +1,209 @@
+// kernel_raster.cpp: the raster: its range and depth, the program's strip
+// block or the kernel's own page, erasing, and the span and pixel writers
+// every primitive ends in.
+//
+// Layout: rows top to bottom, ceil(width x bits / 8) bytes a row, the
+// leftmost pixel in the most significant bits of its byte.
+
+#include <cstring>
+
+#include "kernel/kernel_internal.h"
+
+namespace {
+
+KernelState& k = kernel_state;
+
+std::size_t row_bytes_for(int width, int bits) {
+  return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bits) + 7) / 8;
+}
+
+void bind_view(uint8_t* pixels) {
+  k.raster.pixels = pixels;
+  k.raster.width = k.range_x + 1;
+  k.raster.height = k.range_y + 1;
+  k.raster.bits_per_pixel = k.bits_per_pixel;
+  k.raster.row_bytes = row_bytes_for(k.raster.width, k.bits_per_pixel);
+}
+
+void unbind_view() {
+  k.raster = GkRasterView{};
+  kernel_update_clip();
+}
+
+// The strip raster in the program's block, when the block holds the range.
+int bind_block() {
+  if (!k.block || k.block_size < kernel_raster_bytes()) {
+    unbind_view();
+    return 0;
+  }
+  bind_view(k.block);
+  kernel_update_clip();
+  return 1;
+}
+
+// True when the kernel's page already has the current geometry.
+int page_matches() {
+  return k.raster.pixels && k.raster.width == k.range_x + 1 && k.raster.height == k.range_y + 1 &&
+         k.raster.bits_per_pixel == k.bits_per_pixel;
+}
+
+}  // namespace
+
+std::size_t kernel_raster_bytes() {
+  return row_bytes_for(k.range_x + 1, k.bits_per_pixel) * static_cast<std::size_t>(k.range_y + 1);
+}
+
+void kernel_release_raster() {
+  if (k.page_file.bytes) platform_unmap_scratch(&k.page_file);
+  k.page_file = MappedScratch{};
+  std::vector<uint8_t>().swap(k.page_memory);
+  unbind_view();
+}
+
+int kernel_bind_raster(int erase) {
+  if (k.device.backing == RasterBacking::program) {
+    if (!bind_block()) return 0;
+  } else {
+    if (!page_matches()) {
+      kernel_release_raster();
+      std::size_t bytes = kernel_raster_bytes();
+      if (k.device.backing == RasterBacking::file) {
+        if (!platform_map_scratch(&k.page_file, bytes)) return 0;
+        bind_view(k.page_file.bytes);
+      } else {
+        try {
+          k.page_memory.assign(bytes, 0);
+        } catch (...) {
+          return 0;
+        }
+        bind_view(k.page_memory.data());
+      }
+      erase = 1;
+    }
+    kernel_update_clip();
+  }
+  if (erase) std::memset(k.raster.pixels, 0, k.raster.row_bytes * static_cast<std::size_t>(k.raster.height));
+  return 1;
+}
+
+void kernel_update_clip() {
+  if (!k.raster.pixels) {
+    k.clip_x1 = k.clip_y1 = 0;
+    k.clip_x2 = k.clip_y2 = -1;
+    return;
+  }
+  k.clip_x1 = k.viewport_x1 < 0 ? 0 : k.viewport_x1;
+  k.clip_y1 = k.viewport_y1 < 0 ? 0 : k.viewport_y1;
+  k.clip_x2 = k.viewport_x2 < k.raster.width - 1 ? k.viewport_x2 : k.raster.width - 1;
+  k.clip_y2 = k.viewport_y2 < k.raster.height - 1 ? k.viewport_y2 : k.raster.height - 1;
+}
+
+uint8_t kernel_fill_byte(int color, int bits_per_pixel) {
+  switch (bits_per_pixel) {
+    case 1: return color & 1 ? 0xFF : 0x00;
+    case 2: return static_cast<uint8_t>((color & 3) * 0x55);
+    case 4: return static_cast<uint8_t>((color & 15) * 0x11);
+    default: return static_cast<uint8_t>(color);
+  }
+}
+
+void kernel_fill_span(int y, int x1, int x2, int color) {
+  const int bits = k.raster.bits_per_pixel;
+  uint8_t* row = k.raster.pixels + static_cast<std::size_t>(y) * k.raster.row_bytes;
+  const uint8_t fill = kernel_fill_byte(color, bits);
+  const std::size_t bit_start = static_cast<std::size_t>(x1) * bits;
+  const std::size_t bit_last = static_cast<std::size_t>(x2 + 1) * bits - 1;
+  const std::size_t first = bit_start >> 3, last = bit_last >> 3;
+  const uint8_t first_mask = static_cast<uint8_t>(0xFF >> (bit_start & 7));
+  const uint8_t last_mask = static_cast<uint8_t>(0xFF << (7 - (bit_last & 7)));
+  if (first == last) {
+    const uint8_t mask = first_mask & last_mask;
+    row[first] = static_cast<uint8_t>((row[first] & ~mask) | (fill & mask));
+    return;
+  }
+  row[first] = static_cast<uint8_t>((row[first] & ~first_mask) | (fill & first_mask));
+  if (last > first + 1) std::memset(row + first + 1, fill, last - first - 1);
+  row[last] = static_cast<uint8_t>((row[last] & ~last_mask) | (fill & last_mask));
+}
+
+void kernel_put_pixel(int x, int y, int color) {
+  const int bits = k.raster.bits_per_pixel;
+  uint8_t* row = k.raster.pixels + static_cast<std::size_t>(y) * k.raster.row_bytes;
+  const std::size_t bit = static_cast<std::size_t>(x) * bits;
+  const int shift = 8 - bits - static_cast<int>(bit & 7);
+  const uint8_t mask = static_cast<uint8_t>(((1 << bits) - 1) << shift);
+  uint8_t& byte = row[bit >> 3];
+  byte = static_cast<uint8_t>((byte & ~mask) | ((color << shift) & mask));
+}
+
+// ---------------------------------------------------------------------------
+// Raster operations
+// ---------------------------------------------------------------------------
+
+void gk_set_drange(int x, int y) {
+  x = kernel_clamp_parameter(GK_OP_SET_DRANGE, x, 0, KERNEL_MAX_RANGE);
+  y = kernel_clamp_parameter(GK_OP_SET_DRANGE, y, 0, KERNEL_MAX_RANGE);
+  // A device with its own page size keeps it.
+  if (k.device.page.width > 0 || k.device.mode_count > 0) return;
+  k.range_x = x;
+  k.range_y = y;
+  k.viewport_x1 = k.viewport_y1 = 0;
+  k.viewport_x2 = x;
+  k.viewport_y2 = y;
+  kernel_update_scales();
+  if (k.device.backing == RasterBacking::program) {
+    bind_block();
+  } else if (!page_matches()) {
+    kernel_release_raster();
+  }
+  kernel_update_clip();
+}
+
+void gk_inq_drange(int* x, int* y) {
+  if (x) *x = k.range_x;
+  if (y) *y = k.range_y;
+}
+
+void gk_set_max_color(int max_color) {
+  int bits = 8;
+  if (max_color <= 1) bits = 1;
+  else if (max_color <= 3) bits = 2;
+  else if (max_color <= 15) bits = 4;
+  const int exact = (1 << bits) - 1;
+  if (max_color != exact) kernel_latch_error(GK_OP_SET_MAX_COLOR, GK_ERR_PARAMETER);
+  if (k.device.colors > 0) return;  // the device's own depth stays
+  k.max_color = exact;
+  k.bits_per_pixel = bits;
+  if (k.color > exact) k.color = exact;
+  if (k.device.backing == RasterBacking::program) {
+    bind_block();
+  } else if (!page_matches()) {
+    kernel_release_raster();
+  }
+}
+
+void gk_set_raster_segment(void* block, std::size_t size) {
+  if (!block || size < kernel_raster_bytes()) {
+    kernel_latch_error(GK_OP_SET_RASTER_SEGMENT, GK_ERR_PARAMETER);
+    k.block = nullptr;
+    k.block_size = 0;
+    if (k.device.backing == RasterBacking::program) unbind_view();
+    return;
+  }
+  k.block = static_cast<uint8_t*>(block);
+  k.block_size = size;
+  if (k.device.backing == RasterBacking::program) bind_block();
+}
+
+void gk_erase() {
+  if (!k.raster.pixels) {
+    kernel_latch_error(GK_OP_ERASE, GK_ERR_NOT_INITIALIZED);
+    return;
+  }
+  // The plain form: kernel_fill_span over every row. One memset covers the
+  // padding bits at the row ends as well, which no reader looks at.
+  std::memset(k.raster.pixels, kernel_fill_byte(k.color, k.raster.bits_per_pixel),
+              k.raster.row_bytes * static_cast<std::size_t>(k.raster.height));
+}
+
+GkRasterView gk_inq_raster() { return k.raster; }
