@@ -212,7 +212,9 @@ void gk_inq_text_extent(const char* text, double* height, double* width,
 void gk_load_printer_driver(const char* file);
 void gk_set_printer_attr(const int16_t attr[17]);
 void gk_set_palette(const int16_t palette[48]);
-void gk_set_print_area(int x1, int y1, int x2, int y2, int a, int b);
+// The part of the raster gk_print sends, in 0..1 of its width and height;
+// a and b are handed on to the driver (the program gives -1, -1).
+void gk_set_print_area(double x1, double y1, double x2, double y2, int a, int b);
 void gk_print();
 
 // ---------------------------------------------------------------------------
