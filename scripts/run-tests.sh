@@ -6,3 +6,4 @@ cd "$here"
 bash scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 ctest --test-dir build --output-on-failure -j "$jobs" </dev/null
+bash tests/drawing/fuzz/run.sh build 20
