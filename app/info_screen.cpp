@@ -7,6 +7,7 @@
 
 #include "config/config.h"
 #include "drawing/drawing.h"
+#include "platform/platform.h"
 #include "support/support.h"
 
 namespace {

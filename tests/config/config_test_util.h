@@ -9,6 +9,8 @@
 // The next keys the program reads, without echo or as typed lines; the input
 // ends after them.
 void feed_keys(const std::string& keys);
+void start_output_capture();
+void end_output_capture();
 // Standard output since the last call (or since feed_keys).
 std::string take_output();
 

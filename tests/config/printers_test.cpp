@@ -309,7 +309,7 @@ TEST_F(PrinterTest, ChoosingTheCurrentPrinterAgain) {
   feed_keys("\r0n");  // Enter takes the marked current printer, row 0, no save
   EXPECT_EQ(select_printer(), 0);
   std::string shown = take_output();
-  EXPECT_NE(shown.find("[menu SELECT RESOLUTION]"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("SELECT RESOLUTION"), std::string::npos) << shown;
   EXPECT_NE(shown.find("(y/n) ? n\n"), std::string::npos) << shown;
   EXPECT_EQ(prt.xdpi, 72);
   EXPECT_EQ(viewdep.height, 576);

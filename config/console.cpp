@@ -1,0 +1,65 @@
+// console.cpp: the settings' prompts and files over the platform's console
+// and DOS path adapter.
+#include <cctype>
+#include <cstdarg>
+
+#include "config/internal.h"
+#include "platform/platform.h"
+
+void con_printf(const char* format, ...) {
+  char text[512];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  console_write(text);
+}
+
+int con_read_choice(const char* accepted) {
+  for (;;) {
+    int key = console_read_key();
+    if (key == KEY_EXTENDED) {
+      console_read_key();
+      continue;
+    }
+    if (key == KEY_ESCAPE && console_input_ended()) return 0;
+    int lower = std::tolower(key);
+    for (const char* p = accepted; *p != '\0'; ++p) {
+      if (lower == *p) return lower;
+    }
+  }
+}
+
+int con_read_yes_no() {
+  int answer = con_read_choice("yn");
+  return answer != 0 ? answer : 'n';
+}
+
+void con_read_word(char* word, std::size_t size) {
+  word[0] = '\0';
+  if (size == 0) return;
+  char line[256];
+  for (;;) {
+    int ended = console_read_line(line, sizeof line) == 0;
+    const char* p = line;
+    while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    std::size_t n = 0;
+    while (*p != '\0' && !std::isspace(static_cast<unsigned char>(*p))) {
+      if (n + 1 < size) word[n++] = *p;
+      ++p;
+    }
+    word[n] = '\0';
+    // Like a word read from a stream, an empty line waits for the next one.
+    if (n > 0 || ended) return;
+  }
+}
+
+std::FILE* con_open_file(const char* dos_path, const char* mode) {
+  return platform_open_file(dos_path, mode);
+}
+
+int con_delete_file(const char* dos_path) { return platform_delete_file(dos_path); }
+
+int con_rename_file(const char* from_dos_path, const char* to_dos_path) {
+  return platform_rename_file(from_dos_path, to_dos_path);
+}
