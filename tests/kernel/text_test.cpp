@@ -216,8 +216,10 @@ TEST(KernelText, AttributesOutOfRangeAreClampedAndLatched) {
   EXPECT_EQ(Raster::ink().count, 0);
 }
 
-// The extent answers in world units; the ink of a real font lies inside the
-// cell it reports, from the bottom of the descender to the capitals' top.
+// The extent answers in world units; the ink of letters in a real font lies
+// inside the cell it reports, from the bottom of the descender to the top of
+// the capitals. (Brackets rise above the capitals, and so do the dots of i
+// and j in the plain face, by one font unit.)
 TEST(KernelText, InkLiesInsideTheReportedCell) {
   struct Case {
     const char* name;
@@ -232,7 +234,7 @@ TEST(KernelText, InkLiesInsideTheReportedCell) {
     gk_set_text_color(1, 0);
     gk_set_text_size(40, 0.8, 0);
     gk_set_text_angle(c.angle);
-    const char* text = "HgjpE";
+    const char* text = "HgypE";
     double h = 0, w = 0, d = 0;
     gk_inq_text_extent(text, &h, &w, &d);
     EXPECT_NEAR(h, 40, 1e-9) << c.name;
@@ -276,13 +278,13 @@ TEST(KernelText, AscentEqualsTheHeightOnPaperWhateverTheDotAspect) {
     const char* name;
     double xdpi, ydpi;
   };
-  const Case cases[] = {{"dots 0.6 as tall as wide", 100, 500.0 / 3}, {"dots 1.667 as tall", 100, 60}};
+  const Case cases[] = {{"dots 0.6 as tall as wide", 60, 100}, {"dots 1.667 as tall as wide", 100, 60}};
   const double H = 40;  // world units, 0.4 paper inch
   double width_inches[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
     const Case& c = cases[i];
-    int rows = static_cast<int>(std::lround(c.ydpi));
-    Raster raster(100, rows);
+    const int columns = static_cast<int>(c.xdpi), rows = static_cast<int>(c.ydpi);
+    Raster raster(columns, rows);
     gk_set_world(0, 0, 100, 100);
     double aspect = c.ydpi / c.xdpi;  // the program's pixel aspect
     gk_set_aspect(aspect);
@@ -308,8 +310,9 @@ TEST(KernelText, AscentEqualsTheHeightOnPaperWhateverTheDotAspect) {
         << c.name << ": the H stands on the baseline";
     width_inches[i] = (ink.xmax - ink.xmin) * dot_width;
   }
-  EXPECT_NEAR(width_inches[0], width_inches[1], 1.5 / 100) << "H width differs between rasters";
-  EXPECT_NEAR(width_inches[0], H / 100 * 14 / 21, 1.5 / 100) << "H in its own proportions";
+  const double coarse_dot = 1.0 / 60;
+  EXPECT_NEAR(width_inches[0], width_inches[1], 1.5 * coarse_dot) << "H width differs";
+  EXPECT_NEAR(width_inches[0], H / 100 * 14 / 21, 1.5 * coarse_dot) << "H in its own proportions";
 }
 
 }  // namespace
