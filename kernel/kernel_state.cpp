@@ -1,6 +1,7 @@
 // kernel_state.cpp: the kernel's state record, its reset and the error latch.
 
 #include "kernel/kernel_internal.h"
+#include "kernel/text_state.h"
 
 KernelState kernel_state;
 
@@ -55,6 +56,7 @@ void gk_reset() {
   set_builtin_style(&kernel_state.styles[3], SHORT_DASH, 2);
   kernel_update_scales();
   kernel_update_clip();
+  reset_text_state();
 }
 
 namespace {
