@@ -81,31 +81,36 @@ std::string data_font(const char* name) {
   return std::string(VNTDOT_TEST_DATA_DIR) + "/" + name;
 }
 
-// World units are pixels; points at half units land on pixel centres.
+// World units are pixels; points at half units land on pixel centres. In
+// device mode the cursor is a pixel and the text still runs up the page.
+constexpr const char* FAF_AT_ZERO =
+    ".................\n"
+    ".222222...222222.\n"
+    ".2........2......\n"
+    ".2........2......\n"
+    ".2........2......\n"
+    ".2222.....2222...\n"
+    ".2........2......\n"
+    ".2........2......\n"
+    ".2........2......\n"
+    ".2........2......\n"
+    ".................\n"
+    ".................\n";
+
 TEST(KernelText, DrawsStrokesAtAnglesZeroAndNinety) {
   const std::string font = font_test::write_font("text_test_f.fnt", f_font());
   struct Case {
     const char* name;
     int width, height;
+    bool world;
     double angle, x, y;
     const char* text;
     const char* picture;
   };
   const Case cases[] = {
-      {"angle 0", 17, 12, 0.0, 0.5, 0.5, "FAF",
-       ".................\n"
-       ".222222...222222.\n"
-       ".2........2......\n"
-       ".2........2......\n"
-       ".2........2......\n"
-       ".2222.....2222...\n"
-       ".2........2......\n"
-       ".2........2......\n"
-       ".2........2......\n"
-       ".2........2......\n"
-       ".................\n"
-       ".................\n"},
-      {"angle 90", 12, 17, M_PI / 2, 11.5, 0.5, "FAF",
+      {"angle 0", 17, 12, true, 0.0, 0.5, 0.5, "FAF", FAF_AT_ZERO},
+      {"device mode", 17, 12, false, 0.0, 0, 11, "FAF", FAF_AT_ZERO},
+      {"angle 90", 12, 17, true, M_PI / 2, 11.5, 0.5, "FAF",
        "............\n"
        ".2..........\n"
        ".2..........\n"
@@ -126,7 +131,7 @@ TEST(KernelText, DrawsStrokesAtAnglesZeroAndNinety) {
   };
   for (const Case& c : cases) {
     Raster raster(c.width, c.height);
-    gk_set_world(0, 0, c.width, c.height);
+    if (c.world) gk_set_world(0, 0, c.width, c.height);
     gk_load_font(font.c_str());
     gk_set_color(1);
     gk_set_text_color(2, 0);
