@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "geom/geom.h"
 #include "support/support.h"
@@ -335,21 +336,23 @@ constexpr int CURVE_POINT_LIMIT = 320;
 // can read past the end. A cursor is either over bytes in memory or over an
 // open file that it reads in blocks through `read_block`.
 constexpr std::size_t DRAWING_FILE_BLOCK = 16384;
-// Reads up to `size` bytes of the open file into `buffer`: the count read,
-// 0 at the end of the file, negative on an error.
-using ReadBlock = long (*)(int handle, void* buffer, std::size_t size);
+// Reads up to `size` bytes of `source` into `buffer`: the count read, 0 at
+// the end, negative on an error.
+using ReadBlock = long (*)(void* source, void* buffer, std::size_t size);
 struct DrawingFile {
   const uint8_t* bytes = nullptr;  // the bytes not yet consumed start here
   std::size_t available = 0;       // how many there are
-  int handle = -1;                 // the open file, or -1 for a memory cursor
+  void* source = nullptr;          // what read_block reads; null for memory
   ReadBlock read_block = nullptr;
   uint8_t block[DRAWING_FILE_BLOCK];
 };
 
 // A cursor over `size` bytes at `bytes` (kept by the caller).
 void drawing_file_from_memory(DrawingFile* file, const uint8_t* bytes, std::size_t size);
-// A cursor over the open file `handle`, read from its current position.
-void drawing_file_from_handle(DrawingFile* file, int handle, ReadBlock read_block);
+// A cursor over `source`, read block by block from where it stands.
+void drawing_file_from_source(DrawingFile* file, void* source, ReadBlock read_block);
+// A cursor over an open stdio stream.
+void drawing_file_from_stream(DrawingFile* file, std::FILE* stream);
 
 // Reader state: the version of the last accepted logo, the failure flag and
 // the buffer shared by strings and texts.
@@ -398,11 +401,15 @@ void enter_file_name();
 // drawing was read, 0 when it was not found or is not a drawing file.
 int _dot_file_load(const char* name);
 
-// 1 and the handle when `path` opened with `flags`, else 0 and -1.
-int open_path(int* handle, int flags, const char* path);
-// As open_path; a failure is reported with the path.
-int open_file(int* handle, int flags, const char* path);
-// 1 when `path` can be opened for binary reading; otherwise reported.
+// Paths are DOS paths as platform_open_file takes them; `mode` is a stdio
+// mode ("rb", "r", "wb").
+//
+// 1 and the open stream when `path` opened with `mode`, else 0 and null.
+int open_path(std::FILE** handle, const char* mode, const char* path);
+// As open_path; a failure is reported ("!!!! Unable to open file (%s).").
+int open_file(std::FILE** handle, const char* mode, const char* path);
+// 1 when `path` can be opened for binary reading (it is closed again at
+// once); otherwise reported ("!!!! Can't find file (%s).").
 int file_must_exist(const char* path);
-// 1 when `path` can be opened for reading; reports nothing.
+// 1 when `path` can be opened for reading in text mode; reports nothing.
 int file_exists(const char* path);

@@ -29,8 +29,8 @@ constexpr int CURVE_ALLOCATION_LIMIT = 0xFFFF / static_cast<int>(sizeof(Point));
 // Makes at least one byte available; 0 at the end of the input.
 int fill(DrawingFile* file) {
   if (file->available != 0) return 1;
-  if (file->handle < 0 || file->read_block == nullptr) return 0;
-  long got = file->read_block(file->handle, file->block, sizeof file->block);
+  if (file->read_block == nullptr) return 0;
+  long got = file->read_block(file->source, file->block, sizeof file->block);
   if (got <= 0) return 0;
   if (static_cast<std::size_t>(got) > sizeof file->block) got = sizeof file->block;
   file->bytes = file->block;
@@ -361,15 +361,28 @@ int read_symbol(DrawingFile* file, EntityNode** list) {
 void drawing_file_from_memory(DrawingFile* file, const uint8_t* bytes, std::size_t size) {
   file->bytes = bytes;
   file->available = bytes != nullptr ? size : 0;
-  file->handle = -1;
+  file->source = nullptr;
   file->read_block = nullptr;
 }
 
-void drawing_file_from_handle(DrawingFile* file, int handle, ReadBlock read_block) {
+void drawing_file_from_source(DrawingFile* file, void* source, ReadBlock read_block) {
   file->bytes = nullptr;
   file->available = 0;
-  file->handle = handle;
+  file->source = source;
   file->read_block = read_block;
+}
+
+namespace {
+
+long read_stream(void* source, void* buffer, std::size_t size) {
+  std::size_t got = std::fread(buffer, 1, size, static_cast<std::FILE*>(source));
+  return got == 0 && std::ferror(static_cast<std::FILE*>(source)) ? -1 : static_cast<long>(got);
+}
+
+}  // namespace
+
+void drawing_file_from_stream(DrawingFile* file, std::FILE* stream) {
+  drawing_file_from_source(file, stream, read_stream);
 }
 
 // ---------------------------------------------------------------------------

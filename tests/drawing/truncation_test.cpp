@@ -16,7 +16,7 @@ const std::vector<uint8_t>* chunked_bytes = nullptr;
 std::size_t chunked_position = 0;
 std::size_t chunk = 1;
 
-long read_chunk(int, void* buffer, std::size_t size) {
+long read_chunk(void*, void* buffer, std::size_t size) {
   std::size_t left = chunked_bytes->size() - chunked_position;
   std::size_t n = std::min({size, chunk, left});
   if (n == 0) return 0;
@@ -43,7 +43,7 @@ std::size_t load_chunked(const std::vector<uint8_t>& bytes, std::size_t chunk_si
   chunked_position = 0;
   chunk = chunk_size;
   DrawingFile* file = new DrawingFile;
-  drawing_file_from_handle(file, 3, read_chunk);
+  drawing_file_from_source(file, nullptr, read_chunk);
   if (read_logo_and_version(file)) read_drawing_sections(file);
   delete file;
   return nodes_of(cell.symbols).size() + nodes_of(cell.visible).size() +

@@ -1,0 +1,104 @@
+// load.cpp: the file-access helpers and the drawing load.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "drawing/drawing.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The most characters enter_file_name takes of a typed name.
+constexpr std::size_t TYPED_NAME_SIZE = 100;
+
+// One cursor for every load; its block is too large for the stack of a
+// nested menu call.
+DrawingFile load_cursor;
+
+// A path too long for the message buffer is cut in the message only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+void report_with_path(const char* format, const char* path) {
+  std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, format, path);
+  report_error(message_buffer);
+}
+#pragma GCC diagnostic pop
+
+// Frees what a load replaces: the visible, group and masked lists (symbols
+// whose last instance goes with them go too) and the two name tables.
+void clear_drawing() {
+  if (drawing_loaded == 1) console_write("Clearing drawing memory...\n");
+  ent_free_list(&cell.visible);
+  ent_free_list(&cell.groups);
+  ent_free_list(&cell.masked);
+  drawing_loaded = 0;
+  name_list_free(&range_names);
+  name_list_free(&layer_names);
+}
+
+}  // namespace
+
+int open_path(std::FILE** handle, const char* mode, const char* path) {
+  *handle = path != nullptr ? platform_open_file(path, mode) : nullptr;
+  return *handle != nullptr ? 1 : 0;
+}
+
+int open_file(std::FILE** handle, const char* mode, const char* path) {
+  if (open_path(handle, mode, path)) return 1;
+  report_with_path("!!!! Unable to open file (%s).", path != nullptr ? path : "");
+  return 0;
+}
+
+int file_must_exist(const char* path) {
+  std::FILE* handle;
+  if (open_path(&handle, "rb", path)) {
+    std::fclose(handle);
+    return 1;
+  }
+  report_with_path("!!!! Can't find file (%s).", path != nullptr ? path : "");
+  return 0;
+}
+
+int file_exists(const char* path) {
+  std::FILE* handle;
+  if (!open_path(&handle, "r", path)) return 0;
+  std::fclose(handle);
+  return 1;
+}
+
+int _dot_file_load(const char* name) {
+  if (debug_mode) console_write("in _dot_file_load\n");
+  if (name == nullptr || start_directory == nullptr ||
+      !make_full_path(full_path, sizeof full_path, name, start_directory, ".dwg")) {
+    return 0;
+  }
+  for (char* c = full_path; *c != '\0'; ++c) {
+    *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  }
+  std::FILE* stream;
+  if (!open_file(&stream, "rb", full_path)) return 0;
+  clear_drawing();
+
+  drawing_file_from_stream(&load_cursor, stream);
+  if (!read_logo_and_version(&load_cursor)) {
+    std::fclose(stream);
+    show_error("Improper file format: ", full_path);
+    return 0;
+  }
+  console_printf("Loading drawing file - %s\n", full_path);
+  // Each section reports its own failure; what was read stays.
+  read_drawing_sections(&load_cursor);
+  std::fclose(stream);
+  drawing_file_from_memory(&load_cursor, nullptr, 0);
+
+  drawing_loaded = cell.visible != nullptr || cell.groups != nullptr || cell.masked != nullptr;
+  copy_bounded(drawing_globals.file_name, full_path, sizeof drawing_globals.file_name);
+  return 1;
+}
+
+void enter_file_name() {
+  console_write("Enter file name - ");
+  char line[TYPED_NAME_SIZE] = {};
+  console_read_line(line, sizeof line);
+  if (line[0] != '\0') _dot_file_load(line);
+}
