@@ -16,13 +16,12 @@ constexpr std::size_t TYPED_NAME_SIZE = 100;
 DrawingFile load_cursor;
 
 // A path too long for the message buffer is cut in the message only.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-truncation"
 void report_with_path(const char* format, const char* path) {
-  std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, format, path);
+  char shown[100];
+  copy_bounded(shown, path, sizeof shown);
+  std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, format, shown);
   report_error(message_buffer);
 }
-#pragma GCC diagnostic pop
 
 // Frees what a load replaces: the visible, group and masked lists (symbols
 // whose last instance goes with them go too) and the two name tables.
