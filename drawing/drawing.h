@@ -129,9 +129,9 @@ struct GroupData {
 
 struct SymbolData {
   int16_t reserved = 0;
-  // Instances that refer to the symbol. Wider than the 16 bits a counter of
-  // the original layout had: a drawing may place one symbol more than 32767
-  // times, and a wrapped count would free the symbol under its instances.
+  // Instances that refer to the symbol. 32 bits: a drawing may place one
+  // symbol more than 32767 times, and a wrapped count would free the symbol
+  // under its instances.
   int32_t use_count = 0;
   Box box;                        // extents of the entities, symbol coordinates
   EntityNode* entities = nullptr; // owned entity list
