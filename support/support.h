@@ -55,6 +55,8 @@ void* mem_alloc(uint16_t size);
 // Refuses, without touching it, a pointer that is not a live block.
 int mem_free(void* block);
 int32_t mem_free_bytes();
+// Number of blocks allocated and not yet released.
+std::size_t mem_live_blocks();
 
 // ---------------------------------------------------------------------------
 // Messages and the keyboard
@@ -71,8 +73,11 @@ void show_error_hook(const char* text);
 void push_any_key();
 void flush_keyboard();
 
-// 1 when the kernel had a latched error (reported through msg_error_hook).
+// 1 when the kernel had a latched error (reported through msg_error_hook as
+// "Graphics error: %s while %s." with the error's text and the action).
 int report_kernel_error(const char* action);
+// The text of kernel error 0..37; null for any other number.
+const char* kernel_error_text(int error);
 
 // ---------------------------------------------------------------------------
 // Date, time, screen, speaker
