@@ -106,6 +106,8 @@ void gk_text(const char* text) {
     kernel_latch_error(GK_OP_TEXT, GK_ERR_NOT_INITIALIZED);
     return;
   }
+  // A cell of no height would collapse every glyph onto a dot at the cursor.
+  if (text_state.height * kernel_state.aspect <= 0.0) return;
   DrawContext context;
   context.x = text_state.cursor_x;
   context.y = text_state.cursor_y;

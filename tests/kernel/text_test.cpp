@@ -219,6 +219,13 @@ TEST(KernelText, AttributesOutOfRangeAreClampedAndLatched) {
   EXPECT_EQ(op, GK_OP_TEXT);
   EXPECT_EQ(error, GK_ERR_NOT_INITIALIZED);
   EXPECT_EQ(Raster::ink().count, 0);
+
+  const std::string font = font_test::write_font("text_test_f.fnt", f_font());
+  gk_load_font(font.c_str());
+  gk_move_text_cursor(4, 4);
+  gk_text("F");  // height 0 after the clamp
+  EXPECT_EQ(Raster::ink().count, 0) << "text of no height draws nothing";
+  std::remove(font.c_str());
 }
 
 // The extent answers in world units; the ink of letters in a real font lies
