@@ -106,13 +106,15 @@ void emit(std::FILE* out, const char* format, ...) {
   }
 }
 
-// The settings lines shared by the writer and the debug listing.
+// The settings lines shared by the writer and the debug listing. The listing
+// leaves out a dpi_setting of -1 (the driver's default); the file keeps it,
+// since the built-in value it would read back as is another resolution.
 void emit_common(std::FILE* out) {
   emit(out, "printer# = %d\n", prt.printer);
   if (prn_name != nullptr) emit(out, "prn_name = %s\n", prn_name);
   emit(out, "vri = %d\n", prt.vri);
   if (printer_port == 1 || printer_port == 2) emit(out, "comport = %d\n", prt.comport);
-  if (prt.dpi_setting >= 0) emit(out, "dpi_setting = %d\n", prt.dpi_setting);
+  if (out != nullptr || prt.dpi_setting >= 0) emit(out, "dpi_setting = %d\n", prt.dpi_setting);
   emit(out, "position = %d\n", prt.position);
   emit(out, "strip_height = %d\n", prt.strip_height);
   emit(out, "dither = %d\n", prt.dither);

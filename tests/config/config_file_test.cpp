@@ -198,7 +198,7 @@ TEST_F(ConfigFileTest, WriterLinesAndOrder) {
   prt.epson_type = 2;
   EXPECT_EQ(write_config("written.cnf"), 1);
   EXPECT_EQ(read_file("written.cnf"),
-            "printer# = 8\nprn_name = gklasr.prn\nvri = 0\ncomport = 2\nposition = 0\n"
+            "printer# = 8\nprn_name = gklasr.prn\nvri = 0\ncomport = 2\ndpi_setting = -1\nposition = 0\n"
             "strip_height = 8\ndither = 0\nncolors = 2\nxmax = 960\nymax = 720\n"
             "xdpi = 120\nydpi = 72\norientation = 1\nto_scale = 0\nview = -2\nxpages = 1\n"
             "ypages = 1\ngrids = 0\nticks = 1\n");
@@ -238,9 +238,6 @@ TEST_F(ConfigFileTest, EveryPrinterReadsBackAsWritten) {
         &PrinterSettings::position, &PrinterSettings::xdpi,        &PrinterSettings::ydpi,
         &PrinterSettings::vri,      &PrinterSettings::strip_height,
     };
-    // The driver's default resolution (-1, the Toshiba's) is not written: the
-    // file reads back with the built-in code.
-    if (written.dpi_setting == -1) written.dpi_setting = PrinterSettings{}.dpi_setting;
     for (std::size_t f = 0; f < sizeof fields / sizeof fields[0]; ++f) {
       EXPECT_EQ(prt.*fields[f], written.*fields[f]) << "printer " << p << ", field " << f;
     }
