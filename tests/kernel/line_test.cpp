@@ -1,0 +1,239 @@
+// One-pixel lines, polylines, clipping, device-mode clamping and styles.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kernel_test_support.h"
+
+namespace {
+
+TEST(Line, BresenhamWalkFromPixelToPixel) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 12, 6);
+  gk_move_abs(1, 1);
+  gk_line_abs(10, 4);
+  EXPECT_EQ(picture(), rows({"............",
+                             ".##.........",
+                             "...###......",
+                             "......###...",
+                             ".........##.",
+                             "............"}));
+}
+
+TEST(Line, PolylineDrawsAnUprightF) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 6, 7);
+  const float x[] = {1, 1, 4};
+  const float y[] = {5, 1, 1};
+  gk_polyline_abs(x, y, 3);
+  gk_move_abs(1, 3);
+  const float dx[] = {2};
+  const float dy[] = {0};
+  gk_polyline_rel(dx, dy, 1);
+  EXPECT_EQ(picture(), rows({"......",
+                             ".####.",
+                             ".#....",
+                             ".###..",
+                             ".#....",
+                             ".#....",
+                             "......"}));
+}
+
+TEST(Line, WorldWindowHasYUpAndCoversTheWholeRange) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 8, 4);
+  gk_set_world(0, 0, 8, 4);  // one world unit a pixel
+  gk_move_abs(0.5, 0.5);     // lower-left pixel
+  gk_line_abs(3.5, 0.5);
+  gk_move_abs(7.5, 3.5);     // upper-right pixel
+  gk_line_abs(7.5, 2.5);
+  EXPECT_EQ(picture(), rows({".......#",
+                             ".......#",
+                             "........",
+                             "####...."}));
+  int px = 0, py = 0;
+  gk_world_to_device(7.99, 0.01, &px, &py);
+  EXPECT_EQ(px, 7);
+  EXPECT_EQ(py, 3);
+  double x = 0, y = 0;
+  gk_device_to_world(0, 0, &x, &y);
+  EXPECT_DOUBLE_EQ(x, 0.5);
+  EXPECT_DOUBLE_EQ(y, 3.5);
+}
+
+TEST(Line, CurrentPointFollowsTheLastLine) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 5, 3);
+  gk_move_abs(0, 0);
+  gk_line_abs(4, 0);
+  gk_line_abs(4, 2);  // from (4, 0)
+  EXPECT_EQ(picture(), rows({"#####", "....#", "....#"}));
+}
+
+// Every line of the table is drawn once into a 24 x 16 page and once into
+// the same page behind a viewport; inside the viewport both must agree, and
+// nothing may show outside it.
+TEST(Line, ClippingKeepsEveryPixelOfTheWalkAtEachEdge) {
+  struct Segment {
+    double x0, y0, x1, y1;
+  };
+  const Segment lines[] = {
+      {-7.3, 2.2, 30.1, 13.6},  {3.3, -9.0, 9.7, 25.2},  {20.2, -3.1, -2.6, 17.4},
+      {-5.0, -5.0, 28.0, 20.0}, {5.5, 7.5, 40.0, 7.25},  {12.1, 30.0, 12.9, -8.0},
+      {-3.0, 15.9, 26.0, 0.2},  {6.0, 4.0, 17.0, 11.0},
+  };
+  const int viewport[4] = {5, 3, 17, 11};
+  for (const Segment& s : lines) {
+    std::vector<uint8_t> whole_block, clipped_block;
+    start_raster(&whole_block, 24, 16);
+    gk_set_world(0, 0, 24, 16);
+    gk_move_abs(s.x0, s.y0);
+    gk_line_abs(s.x1, s.y1);
+    const std::string whole = picture();
+    start_raster(&clipped_block, 24, 16);
+    gk_set_viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    gk_set_world(0, 0, 24, 16);
+    gk_move_abs(s.x0, s.y0);
+    gk_line_abs(s.x1, s.y1);
+    const std::string clipped = picture();
+    int inside = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 24; ++x) {
+        const char expected = x >= viewport[0] && x <= viewport[2] && y >= viewport[1] && y <= viewport[3]
+                                  ? whole[y * 25 + x]
+                                  : '.';
+        inside += expected == '#';
+        ASSERT_EQ(clipped[y * 25 + x], expected)
+            << "line " << s.x0 << "," << s.y0 << " - " << s.x1 << "," << s.y1 << " at " << x << "," << y
+            << "\n" << clipped;
+      }
+    EXPECT_GT(inside, 0) << "line " << s.x0 << "," << s.y0 << " misses the viewport";
+  }
+}
+
+TEST(Line, DeviceModeClampsWhileWorldModeClips) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 8, 4);
+  gk_move_abs(-3, 1);  // becomes (0, 1)
+  gk_line_abs(12, 6);  // becomes (7, 3)
+  EXPECT_EQ(picture(), rows({"........",
+                             "##......",
+                             "..####..",
+                             "......##"}));
+  start_raster(&block, 8, 4);
+  gk_set_world(0, 0, 8, 4);
+  gk_move_abs(-2.5, 4.5);  // pixel (-3, -1)
+  gk_line_abs(9.5, -1.5);  // pixel (9, 5): the walk enters at (0, 1)
+  EXPECT_EQ(picture(), rows({"........",
+                             "##......",
+                             "..##....",
+                             "....##.."}));
+  EXPECT_EQ(take_error(), GK_ERR_NONE);
+}
+
+TEST(Line, NonFinitePositionsDrawNothingAndLoseThePoint) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 4, 2);
+  gk_set_world(0, 0, 4, 2);
+  gk_move_abs(0.5, 0.5);
+  gk_line_abs(NAN, 1);
+  gk_line_abs(3.5, 0.5);  // no current point: only moves
+  gk_line_abs(3.5, 1.5);
+  gk_move_abs(INFINITY, 0);
+  gk_circle(1);
+  EXPECT_EQ(picture(), rows({"...#", "...#"}));
+  EXPECT_EQ(take_error(), GK_ERR_NONE);
+}
+
+TEST(Line, HugeCoordinatesStillClipExactly) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 6, 3);
+  gk_set_world(0, 0, 6, 3);
+  gk_move_abs(-1e12, 1.5);
+  gk_line_abs(1e12, 1.5);
+  gk_move_abs(1e30, 1e30);
+  gk_line_abs(-1e30, -1e30);
+  EXPECT_EQ(picture().substr(7, 6), "######");
+}
+
+// ---------------------------------------------------------------------------
+// Styles
+// ---------------------------------------------------------------------------
+
+TEST(Style, RunsPaintTheirOwnColoursGapsIncluded) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 16, 1, 15);
+  gk_erase();
+  gk_set_color(9);
+  gk_erase();  // gaps in colour 0 must show on a coloured page
+  gk_set_color(5);
+  const int16_t pattern[13] = {3, 2, 3, 0, 1, 7, 2};
+  gk_define_line_style(4, pattern);
+  gk_set_line_style(4);
+  gk_move_abs(0, 0);
+  gk_line_abs(15, 0);
+  EXPECT_EQ(picture(), rows({"222.77222.77222."}));
+}
+
+TEST(Style, BuiltInDottedAndShortDashUseTheCurrentColour) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 14, 2, 3);
+  gk_set_color(3);
+  gk_set_line_style(2);
+  gk_move_abs(0, 0);
+  gk_line_abs(13, 0);
+  gk_set_line_style(3);
+  gk_move_abs(0, 1);
+  gk_line_abs(13, 1);
+  EXPECT_EQ(picture(), rows({"3..3..3..3..3.", "333333...33333"}));
+}
+
+TEST(Style, PatternContinuesAtJointsAndRestartsAtAMove) {
+  const int16_t pattern[13] = {2, 1, 3, 0, 2};
+  std::vector<uint8_t> block;
+  start_raster(&block, 9, 5);
+  gk_define_line_style(5, pattern);
+  gk_set_line_style(5);
+  gk_move_abs(0, 0);
+  gk_line_abs(4, 0);
+  gk_line_abs(4, 4);  // the joint pixel is drawn once, the runs go on
+  gk_move_abs(8, 0);  // a move starts the runs again
+  gk_line_abs(8, 4);
+  EXPECT_EQ(picture(), rows({"###.....#",
+                             "....#...#",
+                             "....#...#",
+                             "....#....",
+                             ".........",
+                             }));
+}
+
+TEST(Style, RedefiningAStyleTakesACopy) {
+  int16_t pattern[13] = {2, 1, 1, 0, 1};
+  std::vector<uint8_t> block;
+  start_raster(&block, 6, 1);
+  gk_define_line_style(6, pattern);
+  pattern[2] = 5;  // the kernel keeps what it was given
+  gk_set_line_style(6);
+  gk_move_abs(0, 0);
+  gk_line_abs(5, 0);
+  EXPECT_EQ(picture(), rows({"#.#.#."}));
+}
+
+TEST(Style, UndefinedOrEmptyStylesAreSolid) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 5, 2);
+  gk_set_line_style(10);
+  gk_move_abs(0, 0);
+  gk_line_abs(4, 0);
+  const int16_t empty[13] = {0};
+  gk_define_line_style(7, empty);
+  gk_set_line_style(7);
+  gk_move_abs(0, 1);
+  gk_line_abs(4, 1);
+  EXPECT_EQ(picture(), rows({"#####", "#####"}));
+  EXPECT_EQ(take_error(), GK_ERR_NONE);
+}
+
+}  // namespace
