@@ -1,0 +1,6 @@
+// vntdot: The VantelCAD Dot Plotter.
+#include "app/app.h"
+
+int main(int argc, char** argv) {
+  return run_program(argc, argv);
+}

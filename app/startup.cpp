@@ -1,0 +1,55 @@
+// The start-up sequence of the program and its exit codes.
+#include "app/app.h"
+#include "drawing/drawing.h"
+#include "platform/platform.h"
+#include "support/support.h"
+
+#ifdef VNTDOT_HAVE_INFO_SCREEN
+#include "app/info_screen.h"
+#endif
+
+namespace {
+
+// The program has nothing it could give back when memory runs out.
+int recover_nothing(uint16_t) {
+  return 0;
+}
+
+void install_hooks() {
+  msg_error_hook = show_error_hook;
+  msg_fatal_hook = show_error_hook;
+  msg_info_hook = show_text_hook;
+  msg_note_hook = show_text_hook;
+  mem_recover_hook = recover_nothing;
+#ifdef VNTDOT_HAVE_INFO_SCREEN
+  info_screen_hook = show_info_screen;
+#endif
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv) {
+  console_start();
+  install_hooks();
+  if (!mem_init()) return 1;
+  // Until a drawing is loaded the information box shows the start time.
+  get_date_time(&title_block.date);
+  flush_keyboard();
+  remember_start_directory();
+  if (!parse_command_line(argc, argv, &drawing_arg, &config_arg)) return 0;
+
+  if (debug_mode) console_write("reading config file...\n");
+  // FIXME: read the configuration (read_config(config_arg)); a batch run
+  // that cannot read it ends with exit code 1.
+  // FIXME: apply view_option and orientation_option over the settings just
+  // read, then set_viewdep_params and startup_init.
+  // FIXME: load the drawing named on the command line (_dot_file_load).
+
+  if (batch_mode && drawing_arg != nullptr) {
+    // FIXME: print_job, once printing lands.
+  } else {
+    main_menu_loop();
+  }
+  // FIXME: shutdown_graphics.
+  return 0;
+}
