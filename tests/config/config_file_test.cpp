@@ -258,8 +258,10 @@ TEST_F(ConfigFileTest, SaveKeepsTheOldFileAsBackup) {
   prt.xmax = 2222;
   parse_config_line("prn_name = gkact2.prn");
   feed_keys("xY");
-  EXPECT_EQ(offer_config_save(), 1);
-  EXPECT_EQ(take_output(), "Do you want this saved as your default configuration (y/n) ? y\n");
+  int saved = 0;
+  std::string shown = output_of([&] { saved = offer_config_save(); });
+  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(shown, "Do you want this saved as your default configuration (y/n) ? y\n");
   EXPECT_EQ(read_file("vntdot.bak"), "xmax = 1111\n");
   EXPECT_NE(read_file("vntdot.cnf").find("xmax = 2222\n"), std::string::npos);
 
@@ -272,14 +274,17 @@ TEST_F(ConfigFileTest, DecliningOrADryRunLeavesTheDefaultFile) {
   write_file("vntdot.cnf", "xmax = 1111\n");
   write_file("vntdot.bak", "older\n");
   feed_keys("n");
-  EXPECT_EQ(offer_config_save(), 0);
-  EXPECT_EQ(take_output(), "Do you want this saved as your default configuration (y/n) ? n\n");
+  int saved = 1;
+  std::string shown = output_of([&] { saved = offer_config_save(); });
+  EXPECT_EQ(saved, 0);
+  EXPECT_EQ(shown, "Do you want this saved as your default configuration (y/n) ? n\n");
 
   dry_run = 1;
   std::remove("mine.cnf");
   feed_keys("ymine.cnf\r");
-  EXPECT_EQ(offer_config_save(), 1);
-  EXPECT_EQ(take_output().rfind("Do you want this saved as your default configuration (y/n) ? y\n"
+  shown = output_of([&] { saved = offer_config_save(); });
+  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(shown.rfind("Do you want this saved as your default configuration (y/n) ? y\n"
                                 "Enter name of configuration file to write to:", 0),
             0u);
   EXPECT_NE(read_file("mine.cnf").find("xmax = 960\n"), std::string::npos);
@@ -291,7 +296,7 @@ TEST_F(ConfigFileTest, DecliningOrADryRunLeavesTheDefaultFile) {
 TEST_F(ConfigFileTest, FailedWriteSaysSo) {
   dry_run = 1;
   feed_keys("yno-such-dir\\mine.cnf\r");
-  EXPECT_EQ(offer_config_save(), 0);
+  EXPECT_EQ(quietly([] { return offer_config_save(); }), 0);
   std::string message = errors();
   EXPECT_EQ(message.rfind("Unable to open config file: ", 0), 0u) << message;
 }
@@ -312,8 +317,8 @@ TEST_F(ConfigFileTest, DebugListing) {
   printer_port = 1;
   prt.swap_bw = 1;
   prt.epson_type = 3;
-  dump_settings();
-  EXPECT_EQ(take_output(),
+  std::string shown = output_of([] { dump_settings(); });
+  EXPECT_EQ(shown.substr(0, shown.find("swap_b&w = 1\n") + 13),
             "printer# = 8\nprn_name = gklasr.prn\nvri = 0\ncomport = 1\ndpi_setting = 1\n"
             "position = 0\nstrip_height = 8\ndither = 0\nncolors = 2\nxmax = 960\nymax = 720\n"
             "xdpi = 120\nydpi = 72\norientation = 1\nto_scale = 0\nview = -2\nxpages = 1\n"

@@ -9,10 +9,22 @@
 // The next keys the program reads, without echo or as typed lines; the input
 // ends after them.
 void feed_keys(const std::string& keys);
-void start_output_capture();
-void end_output_capture();
-// Standard output since the last call (or since feed_keys).
-std::string take_output();
+
+// What `run` wrote on standard output (as raw code page 437 bytes). Nothing
+// inside `run` may assert: the test's own report would be captured too.
+template <class Run>
+std::string output_of(Run run) {
+  ::testing::internal::CaptureStdout();
+  run();
+  return ::testing::internal::GetCapturedStdout();
+}
+// The result of `call`, with its screen output left out of the test log.
+template <class Call>
+auto quietly(Call call) {
+  decltype(call()) result{};
+  output_of([&] { result = call(); });
+  return result;
+}
 
 // Reads a whole file; "<missing>" when it cannot be opened.
 std::string read_file(const std::string& path);

@@ -25,41 +25,42 @@ class LayoutTest : public ConfigTest {
 
 TEST_F(LayoutTest, OrientationRecomputesThePageOnlyWhenItChanges) {
   feed_keys("p");
-  EXPECT_EQ(choose_orientation(), 1);
+  EXPECT_EQ(quietly([] { return choose_orientation(); }), 1);
   EXPECT_EQ(prt.orientation, 0);
   EXPECT_EQ(viewdep.width, 960);
 
   viewdep.width = 1;  // a recomputation would put it back
   feed_keys("\r");    // Enter takes the marked current orientation
-  EXPECT_EQ(choose_orientation(), 1);
+  EXPECT_EQ(quietly([] { return choose_orientation(); }), 1);
   EXPECT_EQ(viewdep.width, 1);
 
   feed_keys("\x1b");
-  EXPECT_EQ(choose_orientation(), 0);
+  EXPECT_EQ(quietly([] { return choose_orientation(); }), 0);
   EXPECT_EQ(prt.orientation, 0);
 }
 
 TEST_F(LayoutTest, FittedAsksForBothPageCounts) {
   prt.to_scale = 1;
   feed_keys("f0a34");  // 0 and letters are not page counts
-  EXPECT_EQ(choose_scaling(), 1);
+  int chosen = 0;
+  std::string shown = output_of([&] { chosen = choose_scaling(); });
+  EXPECT_EQ(chosen, 1);
   EXPECT_EQ(prt.to_scale, 0);
   EXPECT_EQ(prt.xpages, 3);
   EXPECT_EQ(prt.ypages, 4);
   EXPECT_DOUBLE_EQ(viewdep.area_aspect, (960.0 / 720.0) * 4.0 / 3.0);
-  std::string shown = take_output();
   const std::string prompts =
       "\nNumber of pages across (horizontally) : 3\nNumber of pages up (vertically) : 4";
   ASSERT_GE(shown.size(), prompts.size()) << shown;
   EXPECT_EQ(shown.substr(shown.size() - prompts.size()), prompts);
 
   feed_keys("s");
-  EXPECT_EQ(choose_scaling(), 1);
+  EXPECT_EQ(quietly([] { return choose_scaling(); }), 1);
   EXPECT_EQ(prt.to_scale, 1);
   EXPECT_EQ(prt.xpages, 3);
 
   feed_keys("\r");  // the menu keeps the last choice, Scaled
-  EXPECT_EQ(choose_scaling(), 1);
+  EXPECT_EQ(quietly([] { return choose_scaling(); }), 1);
   EXPECT_EQ(prt.to_scale, 1);
 }
 
@@ -67,7 +68,7 @@ TEST_F(LayoutTest, PageCountsKeepTheirValueWhenTheInputEnds) {
   prt.xpages = 2;
   prt.ypages = 2;
   feed_keys("5");
-  ask_page_counts();
+  output_of([] { ask_page_counts(); });
   EXPECT_EQ(prt.xpages, 5);
   EXPECT_EQ(prt.ypages, 2);
 }
@@ -81,23 +82,23 @@ TEST_F(LayoutTest, ViewKeys) {
   for (const ViewCase& c : cases) {
     view = 4;
     feed_keys(c.keys);
-    EXPECT_EQ(choose_view(), 1) << c.keys;
+    EXPECT_EQ(quietly([] { return choose_view(); }), 1) << c.keys;
     EXPECT_EQ(view, c.view) << c.keys;
     EXPECT_EQ(view_fallback, 4) << c.keys;
   }
   view = 4;
   feed_keys("\x1b");
-  EXPECT_EQ(choose_view(), 0);
+  EXPECT_EQ(quietly([] { return choose_view(); }), 0);
   EXPECT_EQ(view, 4);
 }
 
 TEST_F(LayoutTest, LayoutMenuRunsUntilExit) {
   feed_keys("olvfe");
-  EXPECT_EQ(layout_menu(), 1);
+  EXPECT_EQ(quietly([] { return layout_menu(); }), 1);
   EXPECT_EQ(prt.orientation, 1);
   EXPECT_EQ(view, 13);
   feed_keys("\r\x1b");  // nothing marked: Enter does nothing
-  EXPECT_EQ(layout_menu(), 0);
+  EXPECT_EQ(quietly([] { return layout_menu(); }), 0);
 }
 
 }  // namespace

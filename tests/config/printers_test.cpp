@@ -165,7 +165,7 @@ TEST_F(PrinterTest, ChoosingARowSetsItAndResetsThePasses) {
     prt.printer = static_cast<int16_t>(c.printer);
     prt.npasses = 5;
     feed_keys(c.keys);
-    EXPECT_EQ(choose_resolution(), c.result) << "printer " << c.printer << " keys " << c.keys;
+    EXPECT_EQ(quietly([] { return choose_resolution(); }), c.result) << "printer " << c.printer << " keys " << c.keys;
     EXPECT_EQ(prt.xdpi, c.xdpi) << "printer " << c.printer << " keys " << c.keys;
     EXPECT_EQ(prt.ydpi, c.ydpi) << "printer " << c.printer << " keys " << c.keys;
     EXPECT_EQ(prt.epson_type, c.epson_type) << "printer " << c.printer << " keys " << c.keys;
@@ -176,10 +176,10 @@ TEST_F(PrinterTest, ChoosingARowSetsItAndResetsThePasses) {
 TEST_F(PrinterTest, MenusKeepTheirLastRow) {
   prt.printer = 5;
   feed_keys("2");
-  choose_resolution();
+  quietly([] { return choose_resolution(); });
   prt.xdpi = 1;
   feed_keys("\r");
-  choose_resolution();
+  quietly([] { return choose_resolution(); });
   EXPECT_EQ(prt.xdpi, 240);
 }
 
@@ -269,18 +269,19 @@ TEST_F(PrinterTest, SelectingTheLaserJetAsksForThePortAndSaves) {
   std::remove("laser.cnf");
   // E: HP LaserJet, 3: 300 dpi, x ignored, 2: COM2:, y: save, the file name.
   feed_keys("E3x2ylaser.cnf\r");
-  EXPECT_EQ(select_printer(), 1);
-  std::string shown = take_output();
+  int saved = 0;
+  std::string shown = output_of([&] { saved = select_printer(); });
+  EXPECT_EQ(saved, 1);
   EXPECT_NE(shown.find("Type '1' for COM1: or '2' for COM2: - 2\n"), std::string::npos) << shown;
   EXPECT_EQ(prt.printer, 8);
   EXPECT_EQ(printer_port, 2);
   EXPECT_EQ(prt.comport, 2);
   EXPECT_EQ(prt.position, 1);
   EXPECT_EQ(viewdep.width, 3000);  // landscape
-  std::string saved = read_file("laser.cnf");
-  EXPECT_NE(saved.find("printer# = 8\nprn_name = gklasr.prn\nvri = 0\ncomport = 2\ndpi_setting = 3\n"),
+  std::string file = read_file("laser.cnf");
+  EXPECT_NE(file.find("printer# = 8\nprn_name = gklasr.prn\nvri = 0\ncomport = 2\ndpi_setting = 3\n"),
             std::string::npos)
-      << saved;
+      << file;
   errors();
 }
 
@@ -296,7 +297,7 @@ TEST_F(PrinterTest, PortRules) {
   for (const PortCase& c : cases) {
     reset_settings();
     feed_keys(c.keys);
-    EXPECT_EQ(select_printer(), 0) << c.keys;
+    EXPECT_EQ(quietly([] { return select_printer(); }), 0) << c.keys;
     EXPECT_EQ(prt.printer, c.printer) << c.keys;
     EXPECT_EQ(printer_port, c.port) << c.keys;
   }
@@ -307,8 +308,9 @@ TEST_F(PrinterTest, ChoosingTheCurrentPrinterAgain) {
   set_printer(5);
   std::string before = prn_name;
   feed_keys("\r0n");  // Enter takes the marked current printer, row 0, no save
-  EXPECT_EQ(select_printer(), 0);
-  std::string shown = take_output();
+  int saved = 1;
+  std::string shown = output_of([&] { saved = select_printer(); });
+  EXPECT_EQ(saved, 0);
   EXPECT_NE(shown.find("SELECT RESOLUTION"), std::string::npos) << shown;
   EXPECT_NE(shown.find("(y/n) ? n\n"), std::string::npos) << shown;
   EXPECT_EQ(prt.xdpi, 72);
@@ -319,9 +321,10 @@ TEST_F(PrinterTest, ChoosingTheCurrentPrinterAgain) {
   prt.printer = PRINTER_OTHER;
   prt.npasses = 4;
   feed_keys("X");
-  EXPECT_EQ(select_printer(), 0);
+  shown = output_of([&] { saved = select_printer(); });
+  EXPECT_EQ(saved, 0);
   EXPECT_EQ(prt.npasses, 1);
-  EXPECT_EQ(take_output().find("(y/n)"), std::string::npos);
+  EXPECT_EQ(shown.find("(y/n)"), std::string::npos);
   errors();
 }
 
@@ -329,13 +332,15 @@ TEST_F(PrinterTest, OtherDriverDialog) {
   write_file("mine.cnf", "prn_name = fromfile.prn\nxmax = 1500\n");
   char buffer[64] = {};
   feed_keys("n");
-  EXPECT_EQ(other_driver_dialog(buffer), 0);
-  EXPECT_EQ(take_output(), "\nFor instructions, see file readme.dot\n\nDo you wish to continue (y/n) ? n\n");
+  int went_on = 1;
+  std::string shown = output_of([&] { went_on = other_driver_dialog(buffer); });
+  EXPECT_EQ(went_on, 0);
+  EXPECT_EQ(shown, "\nFor instructions, see file readme.dot\n\nDo you wish to continue (y/n) ? n\n");
   EXPECT_EQ(prt.printer, 0);
 
   prt.ncolors = 4;
   feed_keys("Xymydrv.prn\rmine\rn");
-  EXPECT_EQ(select_printer(), 0);
+  EXPECT_EQ(quietly([] { return select_printer(); }), 0);
   // The typed driver wins over the file's prn_name line; the rest of the file is read.
   EXPECT_EQ(prt.printer, PRINTER_OTHER);
   EXPECT_STREQ(prn_name, "mydrv.prn");
