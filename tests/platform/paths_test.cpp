@@ -1,0 +1,179 @@
+// The DOS path adapter and the directory listing, on a small tree of host
+// files under a drive letter mapped to a temporary directory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+// The tree, with X: naming its root:
+//   Plans/My-Long-Drawing.dwg  Plans/site.DWG  Plans/Site.dwg
+//   Plans/averylongname.config  Plans/.hidden.dwg  Plans/notes.txt
+//   Plans/Sub/inner.dwg  Plans/longbase1.dwg  Plans/longbase2.dwg
+class PathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vntdot-paths-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    mkdir((root_ + "/Plans").c_str(), 0755);
+    mkdir((root_ + "/Plans/Sub").c_str(), 0755);
+    for (const char* name : {"My-Long-Drawing.dwg", "site.DWG", "Site.dwg", "averylongname.config",
+                             ".hidden.dwg", "notes.txt", "Sub/inner.dwg", "longbase2.dwg",
+                             "longbase1.dwg"}) {
+      std::ofstream(root_ + "/Plans/" + name) << name;
+    }
+    setenv("VNTDOT_DRIVE_X", root_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("VNTDOT_DRIVE_X");
+    std::string command = "rm -rf '" + root_ + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  std::string host(const char* dos) {
+    char out[PLATFORM_PATH_SIZE];
+    if (!platform_host_path(dos, out, sizeof out)) return "<refused>";
+    std::string path = out;
+    return path.compare(0, root_.size(), root_) == 0 ? "~" + path.substr(root_.size()) : path;
+  }
+  std::string root_;
+};
+
+TEST_F(PathTest, DosNamesFindHostFiles) {
+  struct Case {
+    const char* dos;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"X:\\plans\\my-long-drawing.dwg", "~/Plans/My-Long-Drawing.dwg"},
+      {"X:\\PLANS\\MY-LONG-.DWG", "~/Plans/My-Long-Drawing.dwg"},
+      {"x:\\plans\\averylon.con", "~/Plans/averylongname.config"},
+      {"X:\\plans\\site.DWG", "~/Plans/site.DWG"},  // the exact name first
+      {"X:\\plans\\SITE.DWG", "~/Plans/Site.dwg"},  // first in sorted order
+      {"X:\\plans\\longbase.dwg", "~/Plans/longbase1.dwg"},
+      {"X:/plans/sub/INNER.dwg", "~/Plans/Sub/inner.dwg"},
+      {"X:\\plans\\sub\\..\\notes.txt", "~/Plans/Sub/../notes.txt"},
+      {"X:\\plans\\site.dw", "~/Plans/site.dw"},   // not a cut name: kept
+      {"X:\\plans\\new.cnf", "~/Plans/new.cnf"},   // to be created
+      {"X:\\nowhere\\new.cnf", "~/nowhere/new.cnf"},
+      {"X:\\", "~"},
+      {"plans\\site.dwg", "<refused>"},
+      {"", "<refused>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host(c.dos), c.host) << "DOS path " << c.dos;
+  }
+}
+
+TEST_F(PathTest, UnmappedDrivesNameTheRoot) {
+  unsetenv("VNTDOT_DRIVE_Q");
+  EXPECT_EQ(host("Q:\\tmp"), "/tmp");
+  EXPECT_EQ(host("Q:\\"), "/");
+}
+
+TEST_F(PathTest, OverlongPathsAreRefused) {
+  std::string dos = "X:\\plans\\" + std::string(PLATFORM_PATH_SIZE, 'a') + ".dwg";
+  EXPECT_EQ(host(dos.c_str()), "<refused>");
+  char small[8];
+  EXPECT_EQ(platform_host_path("X:\\plans\\notes.txt", small, sizeof small), 0);
+}
+
+TEST_F(PathTest, StartDirectoryIsInDosForm) {
+  char saved[PLATFORM_PATH_SIZE];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir((root_ + "/Plans/Sub").c_str()), 0);
+  char dos[PLATFORM_PATH_SIZE];
+  int mapped = platform_start_directory(dos, sizeof dos);
+  std::string mapped_text = dos;
+  unsetenv("VNTDOT_DRIVE_X");
+  unsetenv("VNTDOT_DRIVE_C");
+  int plain = platform_start_directory(dos, sizeof dos);
+  std::string plain_text = dos;
+  char tiny[8];
+  int too_small = platform_start_directory(tiny, sizeof tiny);
+  ASSERT_EQ(chdir("/"), 0);
+  int root = platform_start_directory(dos, sizeof dos);
+  std::string root_text = dos;
+  ASSERT_EQ(chdir(saved), 0);
+
+  EXPECT_EQ(mapped, 1);
+  EXPECT_EQ(mapped_text, "X:\\Plans\\Sub\\");
+  EXPECT_EQ(plain, 1);
+  std::string expected = "C:" + root_ + "/Plans/Sub/";
+  for (char& c : expected) {
+    if (c == '/') c = '\\';
+  }
+  EXPECT_EQ(plain_text, expected);
+  EXPECT_EQ(too_small, 0);
+  EXPECT_EQ(root, 1);
+  EXPECT_EQ(root_text, "C:\\");
+}
+
+TEST_F(PathTest, FilesOpenRenameAndDeleteThroughDosPaths) {
+  std::FILE* file = platform_open_file("X:\\PLANS\\NOTES.TXT", "r");
+  ASSERT_NE(file, nullptr);
+  char text[32] = {};
+  ASSERT_NE(std::fgets(text, sizeof text, file), nullptr);
+  std::fclose(file);
+  EXPECT_STREQ(text, "notes.txt");
+
+  EXPECT_EQ(platform_rename_file("X:\\plans\\notes.txt", "X:\\plans\\notes.bak"), 1);
+  EXPECT_EQ(access((root_ + "/Plans/notes.bak").c_str(), F_OK), 0);
+  EXPECT_EQ(platform_delete_file("X:\\plans\\NOTES.BAK"), 1);
+  EXPECT_NE(access((root_ + "/Plans/notes.bak").c_str(), F_OK), 0);
+  EXPECT_EQ(platform_delete_file("X:\\plans\\notes.bak"), 0);
+  EXPECT_EQ(platform_open_file("X:\\plans\\absent.txt", "r"), nullptr);
+  EXPECT_EQ(platform_is_directory("X:\\PLANS\\SUB"), 1);
+  EXPECT_EQ(platform_is_directory("X:\\plans\\site.dwg"), 0);
+}
+
+TEST(DosNameMatch, WildcardsWithinTheEightThreeName) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    int matches;
+  };
+  const Case cases[] = {
+      {"*.dwg", "site.dwg", 1},          {"*.dwg", "SITE.DWG", 1},
+      {"*.dwg", "site.dwgx", 1},         {"*.dwg", "site.txt", 0},
+      {"*.dwg", "site", 0},              {"*.*", "site", 1},
+      {"*", "site.txt", 1},              {"s?te.dwg", "Site.dwg", 1},
+      {"s?te.dwg", "ste.dwg", 0},        {"site?.dwg", "site.dwg", 1},
+      {"si*.dwg", "sizeable.dwg", 1},    {"si*x.dwg", "sizeable.dwg", 1},
+      {"my-long-.dwg", "My-Long-Drawing.dwg", 1},
+      {"site.d?g", "site.dxg", 1},       {"site.", "site", 1},
+      {"site.", "site.dwg", 0},          {"notes", "notes.txt", 1},
+      {"*.dw", "site.dwg", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dos_name_matches(c.pattern, c.name), c.matches) << c.pattern << " against " << c.name;
+  }
+}
+
+TEST_F(PathTest, ListingIsSortedAndSkipsDotNames) {
+  std::vector<DirectoryEntry> entries;
+  ASSERT_EQ(platform_list_directory("X:\\plans\\", "*.dwg", &entries), 1);
+  std::vector<std::string> names;
+  for (const DirectoryEntry& entry : entries) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"longbase1.dwg", "longbase2.dwg", "My-Long-Drawing.dwg",
+                                             "Site.dwg", "site.DWG"}));
+  EXPECT_EQ(entries[0].size, 13);
+  EXPECT_EQ(entries[0].is_directory, 0);
+
+  ASSERT_EQ(platform_list_directory("X:\\plans", "s*", &entries), 1);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_STREQ(entries[2].name, "Sub");
+  EXPECT_EQ(entries[2].is_directory, 1);
+
+  EXPECT_EQ(platform_list_directory("X:\\absent\\", "*.*", &entries), 0);
+  EXPECT_TRUE(entries.empty());
+}
+
+}  // namespace
