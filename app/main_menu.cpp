@@ -1,5 +1,8 @@
 // The main menu, its handler table and its loop.
 #include "app/app.h"
+#ifdef VNTDOT_HAVE_INFO_SCREEN
+#include "config/config.h"
+#endif
 #include "platform/platform.h"
 #include "support/support.h"
 
@@ -25,8 +28,13 @@ menu_record main_menu = {MAIN_MENU_ENTRIES, -1, main_menu_labels, "LPMSDE", "VNT
 const MenuHandler main_menu_handlers[MAIN_MENU_ENTRIES] = {
     command_not_ready,  // L  Load drawing: enter_file_name
     command_not_ready,  // P  Print drawing: print_job
+#ifdef VNTDOT_HAVE_INFO_SCREEN
+    layout_menu,        // M  Modify layout
+    select_printer,     // S  Select printer
+#else
     command_not_ready,  // M  Modify layout: layout_menu
     command_not_ready,  // S  Select printer: select_printer
+#endif
     directory_search,   // D  Directory search
     end_session,        // E  End session
 };

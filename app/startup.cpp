@@ -6,6 +6,7 @@
 
 #ifdef VNTDOT_HAVE_INFO_SCREEN
 #include "app/info_screen.h"
+#include "config/config.h"
 #endif
 
 namespace {
@@ -39,10 +40,13 @@ int run_program(int argc, char** argv) {
   if (!parse_command_line(argc, argv, &drawing_arg, &config_arg)) return 0;
 
   if (debug_mode) console_write("reading config file...\n");
-  // FIXME: read the configuration (read_config(config_arg)); a batch run
-  // that cannot read it ends with exit code 1.
-  // FIXME: apply view_option and orientation_option over the settings just
-  // read, then set_viewdep_params and startup_init.
+#ifdef VNTDOT_HAVE_INFO_SCREEN
+  if (!read_config(config_arg) && batch_mode) return 1;
+  if (view_option != -3) view = view_option;
+  if (orientation_option != -1) prt.orientation = orientation_option;
+  set_viewdep_params();
+  startup_init();
+#endif
   // FIXME: load the drawing named on the command line (_dot_file_load).
 
   if (batch_mode && drawing_arg != nullptr) {
@@ -50,6 +54,8 @@ int run_program(int argc, char** argv) {
   } else {
     main_menu_loop();
   }
-  // FIXME: shutdown_graphics.
+#ifdef VNTDOT_HAVE_INFO_SCREEN
+  shutdown_graphics();
+#endif
   return 0;
 }
