@@ -183,16 +183,18 @@ void gk_set_max_color(int max_color) {
 }
 
 void gk_set_raster_segment(void* block, std::size_t size) {
-  if (!block || size < kernel_raster_bytes()) {
+  // A device with a page of its own draws elsewhere; the block is only held.
+  const bool strip = k.device.backing == RasterBacking::program;
+  if (!block || (strip && size < kernel_raster_bytes())) {
     kernel_latch_error(GK_OP_SET_RASTER_SEGMENT, GK_ERR_PARAMETER);
     k.block = nullptr;
     k.block_size = 0;
-    if (k.device.backing == RasterBacking::program) unbind_view();
+    if (strip) unbind_view();
     return;
   }
   k.block = static_cast<uint8_t*>(block);
   k.block_size = size;
-  if (k.device.backing == RasterBacking::program) bind_block();
+  if (strip) bind_block();
 }
 
 void gk_erase() {
