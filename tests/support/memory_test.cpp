@@ -1,0 +1,205 @@
+// The memory manager's accounting, notes, recovery and pointer validation.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/support.h"
+
+namespace {
+
+// Host allocations still to succeed before the host runs dry; -1 never.
+int host_allocations_left = -1;
+// Allocations the recovery hook makes succeed again.
+int recoveries_granted = 0;
+std::vector<int> recover_requests;
+
+}  // namespace
+
+extern "C" void* __real__Z21platform_alloc_zeroedm(std::size_t size);
+extern "C" void* __wrap__Z21platform_alloc_zeroedm(std::size_t size) {
+  if (host_allocations_left == 0) return nullptr;
+  if (host_allocations_left > 0) --host_allocations_left;
+  return __real__Z21platform_alloc_zeroedm(size);
+}
+
+namespace {
+
+std::string messages;
+
+void record(const char* kind, const char* message) {
+  messages += kind;
+  messages += message;
+  messages += "\n";
+}
+void record_error(const char* m) { record("error: ", m); }
+void record_info(const char* m) { record("info: ", m); }
+void record_note(const char* m) { record("note: ", m); }
+void record_fatal(const char* m) { record("fatal: ", m); }
+
+int recover(uint16_t wanted) {
+  recover_requests.push_back(wanted);
+  if (recoveries_granted == 0) return 0;
+  --recoveries_granted;
+  host_allocations_left = -1;
+  return 1;
+}
+
+class MemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    msg_error_hook = record_error;
+    msg_info_hook = record_info;
+    msg_note_hook = record_note;
+    msg_fatal_hook = record_fatal;
+    mem_recover_hook = recover;
+    messages.clear();
+    recover_requests.clear();
+    host_allocations_left = -1;
+    recoveries_granted = 0;
+    free_counter = 100000;
+  }
+  void TearDown() override {
+    for (void* block : blocks_) mem_free(block);
+    msg_error_hook = msg_info_hook = msg_note_hook = msg_fatal_hook = nullptr;
+    mem_recover_hook = nullptr;
+    host_allocations_left = -1;
+  }
+  void* keep(void* block) {
+    if (block != nullptr) blocks_.push_back(block);
+    return block;
+  }
+  std::vector<void*> blocks_;
+};
+
+TEST_F(MemoryTest, EveryBlockCostsItsSizeAHeaderAndAlignment) {
+  struct Case {
+    uint16_t size;
+    int32_t cost;
+  };
+  const Case cases[] = {{1, 4}, {2, 4}, {3, 6}, {4, 6}, {99, 102}, {100, 102}, {65535, 65538}};
+  for (const Case& c : cases) {
+    free_counter = 100000;
+    void* block = mem_alloc(c.size);
+    ASSERT_NE(block, nullptr) << "size " << c.size;
+    EXPECT_EQ(mem_free_bytes(), 100000 - c.cost) << "size " << c.size;
+    const unsigned char* bytes = static_cast<const unsigned char*>(block);
+    int nonzero = 0;
+    for (int i = 0; i < c.size; ++i) nonzero += bytes[i] != 0;
+    EXPECT_EQ(nonzero, 0) << "size " << c.size;
+    EXPECT_EQ(mem_free(block), 1);
+    EXPECT_EQ(mem_free_bytes(), 100000) << "size " << c.size;
+  }
+  EXPECT_EQ(messages, "");
+}
+
+TEST_F(MemoryTest, ZeroBytesAreRefusedWithANote) {
+  std::size_t live = mem_live_blocks();
+  EXPECT_EQ(mem_alloc(0), nullptr);
+  EXPECT_EQ(messages, "info: >>>> Allocating 0 bytes of memory.\n");
+  EXPECT_EQ(mem_free_bytes(), 100000);
+  EXPECT_EQ(mem_live_blocks(), live);
+}
+
+TEST_F(MemoryTest, LowMemoryNotes) {
+  free_counter = 1500;
+  ASSERT_NE(keep(mem_alloc(600)), nullptr);
+  EXPECT_EQ(mem_free_bytes(), 898);
+  EXPECT_EQ(messages, "note: >>>> Free memory getting low.\n");
+  messages.clear();
+  ASSERT_NE(keep(mem_alloc(1000)), nullptr);
+  EXPECT_EQ(mem_free_bytes(), 0);
+  EXPECT_EQ(messages, "note: >>>> No free memory available.\n");
+  messages.clear();
+  free_counter = 1024 + 6;
+  ASSERT_NE(keep(mem_alloc(4)), nullptr);
+  EXPECT_EQ(mem_free_bytes(), 1024);
+  EXPECT_EQ(messages, "");
+}
+
+TEST_F(MemoryTest, PointersThatAreNotLiveBlocksAreRefusedUntouched) {
+  char* block = static_cast<char*>(mem_alloc(16));
+  ASSERT_NE(block, nullptr);
+  int on_stack = 0;
+  int32_t counter = mem_free_bytes();
+  std::size_t live = mem_live_blocks();
+  struct Case {
+    const char* what;
+    void* pointer;
+  };
+  const Case cases[] = {
+      {"a stack variable", &on_stack},
+      {"the inside of a block", block + 4},
+      {"an address nothing owns", reinterpret_cast<void*>(uintptr_t{0x10})},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    EXPECT_EQ(mem_free(c.pointer), 0) << c.what;
+    EXPECT_EQ(messages, "error: !!!! Bad pointer into memory.\n") << c.what;
+    EXPECT_EQ(mem_free_bytes(), counter) << c.what;
+    EXPECT_EQ(mem_live_blocks(), live) << c.what;
+  }
+  EXPECT_EQ(mem_free(block), 1);
+  messages.clear();
+  EXPECT_EQ(mem_free(block), 0) << "a block freed twice";
+  EXPECT_EQ(messages, "error: !!!! Bad pointer into memory.\n");
+  EXPECT_EQ(mem_free_bytes(), counter + 18);
+}
+
+TEST_F(MemoryTest, FreeingNullChangesNothing) {
+  EXPECT_EQ(mem_free(nullptr), 0);
+  EXPECT_EQ(messages, "note: >>>> Freeing NULL memory pointer.\n");
+  EXPECT_EQ(mem_free_bytes(), 100000);
+}
+
+TEST_F(MemoryTest, ExhaustedHeapWithoutRecovery) {
+  host_allocations_left = 0;
+  EXPECT_EQ(mem_alloc(40), nullptr);
+  EXPECT_EQ(messages, "error: !!!! Out of memory.\nfatal: !!!! Memory cannot be recovered.\n");
+  EXPECT_EQ(recover_requests, std::vector<int>{40 + 1024});
+  EXPECT_EQ(mem_free_bytes(), 100000);
+}
+
+TEST_F(MemoryTest, ExhaustedHeapRecoveredOnce) {
+  host_allocations_left = 0;
+  recoveries_granted = 1;
+  void* block = keep(mem_alloc(40));
+  EXPECT_NE(block, nullptr);
+  EXPECT_EQ(messages, "error: !!!! Out of memory.\n");
+  EXPECT_EQ(mem_free_bytes(), 100000 - 42);
+}
+
+TEST_F(MemoryTest, RecoveryThatFreesTooLittleGivesNullQuietly) {
+  host_allocations_left = 0;
+  recoveries_granted = 1;
+  mem_recover_hook = [](uint16_t) { return 1; };  // claims to have freed memory, did not
+  EXPECT_EQ(mem_alloc(40), nullptr);
+  EXPECT_EQ(messages, "error: !!!! Out of memory.\n");
+}
+
+TEST_F(MemoryTest, InitTakesTheEstimateAndReportsIt) {
+  struct Case {
+    const char* setting;
+    int result;
+    int32_t counter;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"64K", 1, 65536, "note: >>>> Available memory is 64K bytes.\n"},
+      {"100000", 1, 100000, "note: >>>> Available memory is 97K bytes.\n"},
+      {"3000M", 1, INT32_MAX, "note: >>>> Available memory is 2097151K bytes.\n"},
+      {"0", 0, 0, "note: >>>> Available memory is 0K bytes.\n"},
+  };
+  for (const Case& c : cases) {
+    setenv("VNTDOT_MEMORY", c.setting, 1);
+    messages.clear();
+    EXPECT_EQ(mem_init(), c.result) << "VNTDOT_MEMORY=" << c.setting;
+    EXPECT_EQ(mem_free_bytes(), c.counter) << "VNTDOT_MEMORY=" << c.setting;
+    EXPECT_EQ(messages, c.note) << "VNTDOT_MEMORY=" << c.setting;
+  }
+  unsetenv("VNTDOT_MEMORY");
+}
+
+}  // namespace
