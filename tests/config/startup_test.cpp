@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config/config.h"
+#include "../kernel/kernel_test_support.h"
 #include "config_test_util.h"
 #include "drawing/drawing.h"
 #include "gfx/gfx.h"
@@ -106,6 +107,39 @@ TEST(DashPatterns, RunsOfEachLineType) {
       EXPECT_EQ(record[w], 0) << "line type " << t << " word " << w;
     }
   }
+}
+
+TEST_F(StartupTest, KernelDrawsTheRegisteredDashes) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 40, 3);
+  init_kernel();
+  const struct {
+    int style, y;
+  } lines[] = {{7, 0}, {5, 1}, {9, 2}};
+  for (const auto& line : lines) {
+    gk_set_line_style(line.style);
+    gk_move_abs(0, line.y);
+    gk_line_abs(39, line.y);
+  }
+  EXPECT_EQ(picture(), rows({"####....####....####....####....####....",
+                             "########################..####..########",
+                             "############..############..#..#########"}));
+  EXPECT_EQ(take_error(), 0);
+  gk_reset();
+}
+
+TEST_F(StartupTest, DebugTrace) {
+  debug_mode = 1;
+  std::string shown = output_of([] {
+    set_viewdep_params();
+    load_font(FONT_COUNT);
+  });
+  EXPECT_EQ(shown, "setting viewdep params\nsetting aspect, aspect = 1.666667\nloading font...\n");
+  shown = output_of([] { startup_init(); });
+  EXPECT_EQ(shown.rfind("init kernel...\ninit misc...\nin init_cell...\nin init_view_names...\n", 0), 0u)
+      << shown;
+  debug_mode = 0;
+  reset_drawing();
 }
 
 TEST_F(StartupTest, FontsLoadByNumber) {
