@@ -1,0 +1,228 @@
+// kernel_bench: the kernel's primitives on a 300 dpi letter page (2550 x
+// 3300 pixels) at 1 and 4 bits a pixel, and a plain one-pixel Bresenham
+// into the same raster as the floor. Ratios to the floor are printed after
+// the run; one-pixel solid lines are expected at 0.8 or better.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gfx/gfx.h"
+
+namespace {
+
+constexpr int PAGE_WIDTH = 2550;
+constexpr int PAGE_HEIGHT = 3300;
+constexpr int SHAPES = 1024;
+
+struct Segment {
+  int x0, y0, x1, y1;
+};
+
+const std::vector<Segment>& segments() {
+  static const std::vector<Segment> list = [] {
+    std::mt19937 random(1987);
+    std::uniform_int_distribution<int> x(0, PAGE_WIDTH - 1), y(0, PAGE_HEIGHT - 1);
+    std::vector<Segment> out;
+    for (int i = 0; i < SHAPES; ++i) out.push_back({x(random), y(random), x(random), y(random)});
+    return out;
+  }();
+  return list;
+}
+
+std::vector<uint8_t>& page_block() {
+  static std::vector<uint8_t> block;
+  return block;
+}
+
+// A fresh kernel with a whole-page strip raster of the given depth and a
+// world window of one unit a pixel.
+void start_page(int max_color) {
+  gk_reset();
+  gk_set_drange(PAGE_WIDTH - 1, PAGE_HEIGHT - 1);
+  gk_set_max_color(max_color);
+  const int bits = max_color == 1 ? 1 : 4;
+  page_block().assign((static_cast<std::size_t>(PAGE_WIDTH) * bits + 7) / 8 * PAGE_HEIGHT, 0);
+  gk_set_raster_segment(page_block().data(), page_block().size());
+  initgraphics(0);
+  gk_set_world(0, 0, PAGE_WIDTH, PAGE_HEIGHT);
+  gk_set_color(max_color);
+}
+
+// The floor: the textbook Bresenham, one pixel at a time, each pixel found
+// from its coordinates.
+template <int Bits>
+void plain_bresenham(uint8_t* pixels, std::size_t row_bytes, int x0, int y0, int x1, int y1, int color) {
+  const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int error = dx + dy;
+  for (;;) {
+    const std::size_t bit = static_cast<std::size_t>(x0) * Bits;
+    uint8_t& byte = pixels[static_cast<std::size_t>(y0) * row_bytes + bit / 8];
+    const int shift = 8 - Bits - static_cast<int>(bit % 8);
+    byte = static_cast<uint8_t>((byte & ~(((1 << Bits) - 1) << shift)) | (color << shift));
+    if (x0 == x1 && y0 == y1) break;
+    const int e2 = 2 * error;
+    if (e2 >= dy) {
+      error += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      error += dx;
+      y0 += sy;
+    }
+  }
+}
+
+void floor_lines(benchmark::State& state) {
+  const int max_color = static_cast<int>(state.range(0));
+  start_page(max_color);
+  const GkRasterView view = gk_inq_raster();
+  for (auto _ : state) {
+    for (const Segment& s : segments()) {
+      if (max_color == 1) plain_bresenham<1>(view.pixels, view.row_bytes, s.x0, s.y0, s.x1, s.y1, 1);
+      else plain_bresenham<4>(view.pixels, view.row_bytes, s.x0, s.y0, s.x1, s.y1, max_color);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * SHAPES);
+}
+
+// World positions at pixel centres, as a drawing's lines arrive.
+void kernel_lines(benchmark::State& state, int width, int style) {
+  const int max_color = static_cast<int>(state.range(0));
+  start_page(max_color);
+  const int16_t dashes[13] = {4, 1, 24, 0, 2, 1, 4, 0, 2};
+  gk_define_line_style(5, dashes);
+  gk_set_line_style(style);
+  gk_set_line_width(width);
+  for (auto _ : state) {
+    for (const Segment& s : segments()) {
+      gk_move_abs(s.x0 + 0.5, PAGE_HEIGHT - s.y0 - 0.5);
+      gk_line_abs(s.x1 + 0.5, PAGE_HEIGHT - s.y1 - 0.5);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * SHAPES);
+}
+
+void one_pixel_lines(benchmark::State& state) { kernel_lines(state, 1, 1); }
+void wide_lines_5(benchmark::State& state) { kernel_lines(state, 5, 1); }
+void wide_lines_15(benchmark::State& state) { kernel_lines(state, 15, 1); }
+void dashed_lines(benchmark::State& state) { kernel_lines(state, 1, 5); }
+void dashed_wide_lines(benchmark::State& state) { kernel_lines(state, 5, 5); }
+
+void circles(benchmark::State& state) {
+  const int max_color = static_cast<int>(state.range(0));
+  start_page(max_color);
+  gk_set_line_width(static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    for (const Segment& s : segments()) {
+      gk_move_abs(s.x0, s.y0);
+      gk_circle(10 + s.x1 % 500);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * SHAPES);
+}
+
+void filled_polygons(benchmark::State& state) {
+  const int max_color = static_cast<int>(state.range(0));
+  start_page(max_color);
+  // Pentagons about 400 pixels across.
+  std::vector<std::vector<float>> xs, ys;
+  for (const Segment& s : segments()) {
+    std::vector<float> x, y;
+    for (int k = 0; k < 5; ++k) {
+      const double angle = k * 2.513274 + s.x1 * 0.001;
+      x.push_back(static_cast<float>(s.x0 + 200 * std::cos(angle)));
+      y.push_back(static_cast<float>(s.y0 + 200 * std::sin(angle)));
+    }
+    xs.push_back(x);
+    ys.push_back(y);
+  }
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < xs.size(); ++i) gk_fill_polygon(xs[i].data(), ys[i].data(), 5, max_color);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * SHAPES);
+}
+
+void erase_page(benchmark::State& state) {
+  start_page(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    gk_erase();
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page_block().size()));
+}
+
+void memset_page(benchmark::State& state) {
+  start_page(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::memset(page_block().data(), 0, page_block().size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page_block().size()));
+}
+
+BENCHMARK(floor_lines)->Arg(1)->Arg(15);
+BENCHMARK(one_pixel_lines)->Arg(1)->Arg(15);
+BENCHMARK(wide_lines_5)->Arg(1)->Arg(15);
+BENCHMARK(wide_lines_15)->Arg(1)->Arg(15);
+BENCHMARK(dashed_lines)->Arg(1)->Arg(15);
+BENCHMARK(dashed_wide_lines)->Arg(1)->Arg(15);
+BENCHMARK(circles)->Args({1, 1})->Args({15, 1})->Args({1, 5})->Args({15, 5});
+BENCHMARK(filled_polygons)->Arg(1)->Arg(15);
+BENCHMARK(erase_page)->Arg(1)->Arg(15);
+BENCHMARK(memset_page)->Arg(1)->Arg(15);
+
+// Prints every rate beside the floor of its depth once the run is over.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      const auto items = run.counters.find("items_per_second");
+      const auto bytes = run.counters.find("bytes_per_second");
+      if (items != run.counters.end()) rates_[run.benchmark_name()] = items->second;
+      if (bytes != run.counters.end()) rates_[run.benchmark_name()] = bytes->second;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nRates against the floor of the same depth (floor_lines/1, floor_lines/15):\n");
+    for (const auto& [name, rate] : rates_) {
+      const bool deep = name.find("/15") != std::string::npos;
+      const auto floor = rates_.find(deep ? "floor_lines/15" : "floor_lines/1");
+      if (name.rfind("erase_page", 0) == 0) {
+        const auto plain = rates_.find(deep ? "memset_page/15" : "memset_page/1");
+        if (plain != rates_.end())
+          std::printf("  %-24s %14.0f bytes/s  %.2f x memset\n", name.c_str(), rate, rate / plain->second);
+        continue;
+      }
+      if (name.rfind("memset_page", 0) == 0 || floor == rates_.end()) continue;
+      std::printf("  %-24s %14.0f shapes/s  %.2f x floor\n", name.c_str(), rate, rate / floor->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
