@@ -89,7 +89,8 @@ void split_search(std::string text, const std::string& current, std::string* dir
 // the input ended at the prompt.
 int list_line(const std::string& line, int* lines_on_page) {
   console_write(line.c_str());
-  if (++*lines_on_page < LINES_PER_PAGE) return 1;
+  for (char c : line) *lines_on_page += c == '\n';
+  if (*lines_on_page < LINES_PER_PAGE) return 1;
   *lines_on_page = 0;
   console_write("Press any key to continue . . .");
   if (console_read_key() == KEY_EXTENDED) console_read_key();
