@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <fcntl.h>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
@@ -280,6 +281,17 @@ int read_utf8_character(int lead) {
 void console_start() {
   if (console.started) return;
   console.started = 1;
+  // A closed standard stream is opened on /dev/null, so that no file the
+  // program opens later takes its place (and input read there ends at once).
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) {
+      int null_device = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+      if (null_device >= 0 && null_device != descriptor) {
+        dup2(null_device, descriptor);
+        close(null_device);
+      }
+    }
+  }
   std::atexit(console_stop);
   if (input_is_terminal() && tcgetattr(STDIN_FILENO, &console.saved) == 0) {
     signal_saved = console.saved;
