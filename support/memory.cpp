@@ -58,7 +58,9 @@ void* mem_alloc(uint16_t size) {
   void* block = allocate_block(size);
   if (block == nullptr) {
     report_error("!!!! Out of memory.");
-    uint16_t wanted = static_cast<uint16_t>(size + 1024u);
+    // The request with 1 KB to spare, held at the 16-bit limit rather than
+    // wrapped round to a small number.
+    uint16_t wanted = static_cast<uint16_t>(size > 65535u - 1024u ? 65535u : size + 1024u);
     if (mem_recover_hook == nullptr || mem_recover_hook(wanted) == 0) {
       report_fatal("!!!! Memory cannot be recovered.");
       return nullptr;

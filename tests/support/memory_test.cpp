@@ -160,6 +160,9 @@ TEST_F(MemoryTest, ExhaustedHeapWithoutRecovery) {
   EXPECT_EQ(messages, "error: !!!! Out of memory.\nfatal: !!!! Memory cannot be recovered.\n");
   EXPECT_EQ(recover_requests, std::vector<int>{40 + 1024});
   EXPECT_EQ(mem_free_bytes(), 100000);
+  recover_requests.clear();
+  EXPECT_EQ(mem_alloc(65000), nullptr);
+  EXPECT_EQ(recover_requests, std::vector<int>{65535}) << "held at the 16-bit limit";
 }
 
 TEST_F(MemoryTest, ExhaustedHeapRecoveredOnce) {
