@@ -1,20 +1,21 @@
 // The main menu, its handler table and its loop.
 #include "app/app.h"
-#ifdef VNTDOT_HAVE_INFO_SCREEN
 #include "config/config.h"
-#endif
+#include "drawing/drawing.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
 namespace {
 
-// FIXME: the entries whose commands have not landed yet do nothing: "Load
-// drawing" (enter_file_name, drawing/), "Print drawing" (print_job),
-// "Modify layout" (layout_menu, config/config.h) and "Select printer"
-// (select_printer, config/config.h). Wiring one is a one-line change of the
-// table below (and its header).
+// FIXME: "Print drawing" does nothing until the print engine (print_job)
+// lands.
 int command_not_ready() {
   return 0;
+}
+
+int load_drawing() {
+  enter_file_name();
+  return 1;
 }
 
 constexpr const char* main_menu_labels[MAIN_MENU_ENTRIES] = {
@@ -26,15 +27,10 @@ constexpr const char* main_menu_labels[MAIN_MENU_ENTRIES] = {
 menu_record main_menu = {MAIN_MENU_ENTRIES, -1, main_menu_labels, "LPMSDE", "VNTDOT OPTIONS:", 0};
 
 const MenuHandler main_menu_handlers[MAIN_MENU_ENTRIES] = {
-    command_not_ready,  // L  Load drawing: enter_file_name
+    load_drawing,       // L  Load drawing
     command_not_ready,  // P  Print drawing: print_job
-#ifdef VNTDOT_HAVE_INFO_SCREEN
     layout_menu,        // M  Modify layout
     select_printer,     // S  Select printer
-#else
-    command_not_ready,  // M  Modify layout: layout_menu
-    command_not_ready,  // S  Select printer: select_printer
-#endif
     directory_search,   // D  Directory search
     end_session,        // E  End session
 };

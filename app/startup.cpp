@@ -4,10 +4,8 @@
 #include "platform/platform.h"
 #include "support/support.h"
 
-#ifdef VNTDOT_HAVE_INFO_SCREEN
 #include "app/info_screen.h"
 #include "config/config.h"
-#endif
 
 namespace {
 
@@ -22,9 +20,7 @@ void install_hooks() {
   msg_info_hook = show_text_hook;
   msg_note_hook = show_text_hook;
   mem_recover_hook = recover_nothing;
-#ifdef VNTDOT_HAVE_INFO_SCREEN
   info_screen_hook = show_info_screen;
-#endif
 }
 
 }  // namespace
@@ -40,22 +36,20 @@ int run_program(int argc, char** argv) {
   if (!parse_command_line(argc, argv, &drawing_arg, &config_arg)) return 0;
 
   if (debug_mode) console_write("reading config file...\n");
-#ifdef VNTDOT_HAVE_INFO_SCREEN
   if (!read_config(config_arg) && batch_mode) return 1;
   if (view_option != -3) view = view_option;
   if (orientation_option != -1) prt.orientation = orientation_option;
   set_viewdep_params();
   startup_init();
-#endif
-  // FIXME: load the drawing named on the command line (_dot_file_load).
+  // Its result is not needed: a drawing that did not load leaves nothing to
+  // print, and the load has reported why.
+  if (drawing_arg != nullptr) _dot_file_load(drawing_arg);
 
   if (batch_mode && drawing_arg != nullptr) {
     // FIXME: print_job, once printing lands.
   } else {
     main_menu_loop();
   }
-#ifdef VNTDOT_HAVE_INFO_SCREEN
   shutdown_graphics();
-#endif
   return 0;
 }
