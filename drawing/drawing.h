@@ -138,6 +138,10 @@ struct SymbolData {
   char* name = nullptr;           // owned
   char* note = nullptr;           // owned, or null
   int16_t second_count = 0;       // zero when read, never raised
+  // Levels of member lists below the symbol's own list, counting plain
+  // groups and the lists of the symbols its instances refer to. Set by the
+  // reader; it bounds the recursion of counting, freeing and measuring.
+  int16_t depth = 0;
 };
 
 // The drawing root. Visible and group lists are drawn and measured; the

@@ -13,11 +13,36 @@ char string_buffer[STRING_LIMIT + 1] = {};
 
 namespace {
 
-// Groups and symbols nest their member lists; a damaged file could nest them
-// deep enough to exhaust the stack of the recursive reader, the destructors
-// and the extents. No real drawing comes near this depth.
+// Groups and symbols nest their member lists, and symbol instances reach
+// into the lists of their symbols; a damaged file could nest either deep
+// enough (a chain of symbols each holding an instance of the one before) to
+// exhaust the stack of the recursive reader, the reference counting, the
+// destructors and the extents. No real drawing comes near this depth.
 constexpr int NESTING_LIMIT = 100;
 int nesting_depth = 0;
+
+// Levels of lists below `head`: plain groups add their members, instances
+// the depth of their symbol. Bounded by the limit, as the reader only
+// builds lists within it.
+int list_depth(const EntityNode* head) {
+  if (head == nullptr) return 0;
+  int deepest = 0;
+  const EntityNode* node = head;
+  do {
+    node = node->next;
+    if ((node->type & ENT_TYPE_MASK) == ENT_GROUP) {
+      const auto* group = static_cast<const GroupData*>(node->data);
+      int below = 0;
+      if (group->header.style == GROUP_SYMBOL) {
+        below = 1 + static_cast<const SymbolData*>(group->target->data)->depth;
+      } else {
+        below = 1 + list_depth(group->target);
+      }
+      if (below > deepest) deepest = below;
+    }
+  } while (node != head);
+  return deepest;
+}
 
 // A curve count whose points do not fit one 16-bit allocation.
 constexpr int CURVE_ALLOCATION_LIMIT = 0xFFFF / static_cast<int>(sizeof(Point));
@@ -308,9 +333,15 @@ int read_group(DrawingFile* file, EntityNode** list) {
   group.note = note;
   if (group.header.style == GROUP_SYMBOL) {
     read_string(file);
-    // An instance of a symbol that is not there is read and dropped.
-    if (sym_find(&cell.symbols, group.name, &group.target) && !ent_new_group(list, &group)) {
-      read_failed = 1;
+    // An instance of a symbol that is not there is read and dropped; one
+    // that would reach deeper than the limit ends the list.
+    if (sym_find(&cell.symbols, group.name, &group.target)) {
+      int reach = nesting_depth + 1 + static_cast<const SymbolData*>(group.target->data)->depth;
+      if (reach > NESTING_LIMIT) {
+        refuse_record();
+      } else if (!ent_new_group(list, &group)) {
+        read_failed = 1;
+      }
     }
   } else {
     read_nested_list(file, &group.target);
@@ -339,6 +370,7 @@ int read_symbol(DrawingFile* file, EntityNode** list) {
   symbol.name = name != nullptr ? name : no_name;
   symbol.note = note;
   read_nested_list(file, &symbol.entities);
+  symbol.depth = static_cast<int16_t>(list_depth(symbol.entities));
   if (drawing_version != 300) {
     box_empty(&symbol.box);
     list_extents(symbol.entities, &symbol.box);

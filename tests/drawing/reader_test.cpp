@@ -467,6 +467,49 @@ TEST_F(ReaderTest, InstancesOfMissingSymbolsAreReadAndDropped) {
   EXPECT_EQ(visible[0]->type & ENT_TYPE_MASK, ENT_LINE);
 }
 
+TEST_F(ReaderTest, SymbolChainsStopAtTheNestingLimit) {
+  // Symbols S0, S1, ... where each holds one instance of the one before: the
+  // file nests nothing, but every instance reaches one level deeper. A long
+  // chain ends the symbol list once the reach passes the limit, instead of
+  // recursing through thousands of levels when counting and freeing.
+  struct Case {
+    int chain;
+    std::size_t symbols_kept;
+    bool refused;
+  };
+  const Case cases[] = {{50, 50, false}, {101, 101, true}, {5000, 101, true}};
+  for (const Case& c : cases) {
+    DrawingBytes out = prelude(300);
+    for (int i = 0; i < c.chain; ++i) {
+      std::string name = "S" + std::to_string(i);
+      put_i16(&out, ENT_SYMBOL);
+      put_zeros(&out, 16);
+      put_string(&out, name.c_str());
+      put_i16(&out, 0);  // no note
+      if (i > 0) {
+        std::string inner = "S" + std::to_string(i - 1);
+        put_i16(&out, ENT_GROUP);
+        put_u8(&out, 0), put_u8(&out, 0), put_u8(&out, GROUP_SYMBOL), put_u8(&out, 0);
+        put_f32(&out, 0), put_f32(&out, 0), put_f32(&out, 1), put_f32(&out, 1);
+        put_f32(&out, 0), put_f32(&out, 0);
+        put_string(&out, inner.c_str());
+        put_i16(&out, 0);
+        put_string(&out, "");
+      }
+      put_i16(&out, 0);  // end of the symbol's list
+    }
+    for (int i = 0; i < 4; ++i) put_i16(&out, 0);
+
+    load_bytes(out);
+    EXPECT_EQ(nodes_of(cell.symbols).size(), c.symbols_kept) << "chain " << c.chain;
+    EXPECT_EQ(captured("E:!!!! Drawing load read error."), c.refused) << all_captured();
+    EXPECT_EQ(captured("E:!!!! Fatal error reading symbol list."), c.refused) << all_captured();
+    reset_drawing();
+    EXPECT_EQ(free_counter, counter_at_start) << "chain " << c.chain;
+    captured_messages.clear();
+  }
+}
+
 TEST_F(ReaderTest, SymbolBoxesAreRecomputedBeforeVersion300) {
   for (int16_t version : VERSIONS) {
     reset_drawing();
