@@ -1,6 +1,7 @@
 // Reading and writing the configuration file.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -323,6 +324,145 @@ TEST_F(ConfigFileTest, DebugListing) {
             "position = 0\nstrip_height = 8\ndither = 0\nncolors = 2\nxmax = 960\nymax = 720\n"
             "xdpi = 120\nydpi = 72\norientation = 1\nto_scale = 0\nview = -2\nxpages = 1\n"
             "ypages = 1\ngrids = 0\nticks = 1\nswap_b&w = 1\n");
+}
+
+}  // namespace
+
+namespace {
+
+using ConfigKeysTest = ConfigTest;
+
+// Every key of the table in its order, with its target and its limits: the
+// lowest and highest value are taken (the key written in upper case for the
+// highest), one beyond either end is a range error and changes nothing.
+TEST_F(ConfigKeysTest, EveryKeyInOrderWithItsTargetAndLimits) {
+  constexpr int NONE = -1;
+  const struct {
+    const char* key;
+    int16_t* target;
+    int min, max;
+  } keys[] = {
+      {"printer#", &prt.printer, 0, 20},
+      {"lpt#", &lpt_number, 1, 2},
+      {"comport", &prt.comport, 1, 2},
+      {"dpi_setting", &prt.dpi_setting, -1, NONE},
+      {"ncolors", &prt.ncolors, 2, 16},
+      {"xmax", &prt.xmax, 1, NONE},
+      {"ymax", &prt.ymax, 1, NONE},
+      {"xdpi", &prt.xdpi, 1, NONE},
+      {"ydpi", &prt.ydpi, 1, NONE},
+      {"orientation", &prt.orientation, 0, 1},
+      {"to_scale", &prt.to_scale, 0, 1},
+      {"view", &view, -2, 7},
+      {"xpages", &prt.xpages, 1, NONE},
+      {"ypages", &prt.ypages, 1, NONE},
+      {"grids", &grids, 0, 1},
+      {"ticks", &ticks, 0, 3},
+      {"swap_b&w", &prt.swap_bw, 0, 1},
+      {"use_dos", &prt.use_dos, 0, 1},
+      {"suppress_ff", &prt.suppress_ff, 0, 1},
+      {"epson_type", &prt.epson_type, 0, 3},
+      {"dither", &prt.dither, 0, 1},
+      {"jx80_mode", &prt.jx80_mode, 0, 1},
+      {"ncopies", &prt.ncopies, 1, 99},
+      {"position", &prt.position, 0, 1},
+      {"prism_ribbon", &prt.prism_ribbon, 0, 1},
+      {"x_offset", &prt.x_offset, -1050, 1050},
+      {"y_offset", &prt.y_offset, -1050, 1050},
+      {"bold", &prt.bold, 0, 1},
+      {"parallel_port", &prt.parallel_port, 0, 2},
+      {"vri", &prt.vri, 0, 4},
+      {"strip_height", &prt.strip_height, 1, 72},
+  };
+  static_assert(sizeof keys / sizeof keys[0] == CONFIG_KEY_COUNT);
+  auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  auto parse = [](const std::string& line) { output_of([&] { parse_config_line(line.c_str()); }); };
+  for (int i = 0; i < CONFIG_KEY_COUNT; ++i) {
+    const auto& k = keys[i];
+    EXPECT_STREQ(config_key_table[i].key, k.key) << "entry " << i;
+    const int highest = k.max == NONE ? 32767 : k.max;
+    const std::string low = std::string(k.key) + " = " + std::to_string(k.min);
+    const std::string high = upper(k.key) + " = " + std::to_string(highest);
+    const std::string below = std::string(k.key) + " = " + std::to_string(k.min - 1);
+    const std::string above = std::string(k.key) + " = " + std::to_string(highest + 1);
+
+    reset_settings();
+    parse(low);
+    EXPECT_EQ(*k.target, k.min) << low;
+    parse(high);
+    EXPECT_EQ(*k.target, highest) << high;
+    errors();  // printer# loads a driver; its messages are not at issue here
+    parse(below);
+    EXPECT_EQ(*k.target, highest) << below;
+    EXPECT_EQ(errors(), "Range error:\n\t" + below + "\n");
+    parse(above);
+    EXPECT_EQ(*k.target, highest) << above;
+    EXPECT_EQ(errors(), "Range error:\n\t" + above + "\n");
+  }
+}
+
+TEST_F(ConfigKeysTest, BuiltInValues) {
+  reset_settings();
+  const struct {
+    const char* name;
+    int16_t value;
+    int expected;
+  } fields[] = {
+      {"printer", prt.printer, 0},         {"ncolors", prt.ncolors, 2},
+      {"xmax", prt.xmax, 960},             {"ymax", prt.ymax, 720},
+      {"xpages", prt.xpages, 1},           {"ypages", prt.ypages, 1},
+      {"npasses", prt.npasses, 1},         {"to_scale", prt.to_scale, 0},
+      {"orientation", prt.orientation, 1}, {"swap_bw", prt.swap_bw, 0},
+      {"use_dos", prt.use_dos, 0},         {"suppress_ff", prt.suppress_ff, 0},
+      {"epson_type", prt.epson_type, 0},   {"comport", prt.comport, 1},
+      {"dpi_setting", prt.dpi_setting, 1}, {"dither", prt.dither, 0},
+      {"jx80_mode", prt.jx80_mode, 1},     {"ncopies", prt.ncopies, 1},
+      {"position", prt.position, 0},       {"x_offset", prt.x_offset, -1},
+      {"y_offset", prt.y_offset, -1},      {"prism_ribbon", prt.prism_ribbon, 0},
+      {"bold", prt.bold, -1},              {"parallel_port", prt.parallel_port, 0},
+      {"xdpi", prt.xdpi, 120},             {"ydpi", prt.ydpi, 72},
+      {"vri", prt.vri, 0},                 {"strip_height", prt.strip_height, 8},
+      {"view", view, -2},                  {"ticks", ticks, 1},
+      {"grids", grids, 0},                 {"lpt_number", lpt_number, 1},
+      {"printer_port", printer_port, 3},
+  };
+  for (const auto& f : fields) EXPECT_EQ(f.value, f.expected) << f.name;
+  EXPECT_DOUBLE_EQ(prt.dot_aspect, 0.6);
+  EXPECT_DOUBLE_EQ(prt.page_aspect, 0.75);
+  EXPECT_EQ(prn_name, nullptr);
+  for (int k = 0; k < PEN_COUNT; ++k) {
+    EXPECT_EQ(pen_colour[k], 0) << "pen " << k;
+    EXPECT_EQ(pen_width[k], 1) << "pen " << k;
+  }
+}
+
+// The user's driver (19) and "Special" (20) read back with their driver
+// name, colours and port.
+TEST_F(ConfigKeysTest, UserDriverAndSpecialReadBackAsWritten) {
+  for (int p : {PRINTER_OTHER, PRINTER_SPECIAL}) {
+    reset_settings();
+    prt.ncolors = 4;
+    parse_config_line("prn_name = MyDrv.prn");
+    set_printer(p);
+    prt.dither = 0;
+    printer_port = 1;
+    prt.xdpi = 150;
+    ASSERT_EQ(write_config("round.cnf"), 1) << "printer " << p;
+
+    reset_settings();
+    ASSERT_EQ(read_config("round.cnf"), 1) << "printer " << p;
+    EXPECT_EQ(prt.printer, p);
+    ASSERT_NE(prn_name, nullptr) << "printer " << p;
+    EXPECT_STREQ(prn_name, "MyDrv.prn") << "printer " << p;
+    EXPECT_EQ(prt.ncolors, 4) << "printer " << p;
+    EXPECT_EQ(prt.dither, 0) << "printer " << p;
+    EXPECT_EQ(printer_port, 1) << "printer " << p;
+    EXPECT_EQ(prt.xdpi, 150) << "printer " << p;
+  }
+  errors();
 }
 
 }  // namespace
