@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "config/config.h"
 #include "config_test_util.h"
 #include "drawing/drawing.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -99,6 +101,46 @@ TEST_F(LayoutTest, LayoutMenuRunsUntilExit) {
   EXPECT_EQ(view, 13);
   feed_keys("\r\x1b");  // nothing marked: Enter does nothing
   EXPECT_EQ(quietly([] { return layout_menu(); }), 0);
+}
+
+
+// Each menu's title, its entries with their keys, the preselected entry, and
+// whether the information box is shown under the banner.
+TEST_F(LayoutTest, MenuScreens) {
+  struct ScreenCase {
+    const char* name;
+    int (*handler)();
+    std::vector<std::string> lines;  // in the order shown
+    bool info_box;
+  } cases[] = {
+      {"layout", layout_menu,
+       {"LAYOUT OPTIONS:", "     O - Orientation", "     S - Scaling Mode", "     V - View to Plot",
+        "     E - Exit Layout Menu"},
+       true},
+      {"orientation", choose_orientation,
+       {"SELECT DRAWING ORIENTATION", "     P - Portrait", "   * L - Landscape"}, true},
+      {"scaling", choose_scaling, {"SELECT OUTPUT SCALING", "   * F - Fitted", "     S - Scaled"}, true},
+      {"view", choose_view,
+       {"SELECT VIEW TO PRINT:", "   * D -  Default view", "E -  Extent view", "     0 -  View # 0",
+        "C -  View #12", "F -  View #13", "     G -  View #14", "H -  View #15"},
+       false},
+  };
+  InfoScreenHook installed = info_screen_hook;
+  info_screen_hook = [] { console_write("<info box>\n"); };
+  for (const ScreenCase& c : cases) {
+    feed_keys("\x1b");
+    int result = 1;
+    std::string shown = output_of([&] { result = c.handler(); });
+    EXPECT_EQ(result, 0) << c.name;
+    std::size_t at = 0;
+    for (const std::string& line : c.lines) {
+      std::size_t found = shown.find(line, at);
+      EXPECT_NE(found, std::string::npos) << c.name << " menu: \"" << line << "\" in\n" << shown;
+      if (found != std::string::npos) at = found + line.size();
+    }
+    EXPECT_EQ(shown.find("<info box>") != std::string::npos, c.info_box) << c.name << " menu";
+  }
+  info_screen_hook = installed;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/config.h"
 #include "config_test_util.h"
@@ -347,6 +348,45 @@ TEST_F(PrinterTest, OtherDriverDialog) {
   EXPECT_EQ(prt.xmax, 1500);
   EXPECT_EQ(prt.ncolors, 4);
   errors();
+}
+
+
+// The screens of the resolution menus: printer 12 with its second menu, and
+// the NEC's twelve rows in one column keyed A..L.
+TEST_F(PrinterTest, ResolutionScreens) {
+  struct ScreenCase {
+    int printer;
+    const char* keys;
+    std::vector<std::string> lines;  // whole screen lines, in the order shown
+  } cases[] = {
+      {12, "2\x1b",
+       {"SELECT RESOLUTION", "     0 - 120 x 72 dpi", "   * 1 - 120 x 72 dpi wide",
+        "     2 - 240 x 206 dpi", "     3 - 240 x 206 dpi wide", "SELECT PRINTER TYPE",
+        "   * 0 - Epson", "     1 - Okidata", "     2 - Gemini", "     3 - IBM"}},
+      {18, "\x1b",
+       {"SELECT RESOLUTION", "     A -  60 x 180 dpi", "     G - 180 x 180 dpi",
+        "   * H - 180 x 180 dpi wide", "     I - 360 x 180 dpi", "     L - 360 x 360 dpi wide"}},
+  };
+  for (const ScreenCase& c : cases) {
+    reset_settings();
+    prt.printer = static_cast<int16_t>(c.printer);
+    feed_keys(c.keys);
+    std::string shown = output_of([] { choose_resolution(); });
+    std::vector<std::string> screen;
+    std::size_t start = 0;
+    for (std::size_t end; (end = shown.find('\n', start)) != std::string::npos; start = end + 1) {
+      std::string line = shown.substr(start, end - start);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      screen.push_back(line);
+    }
+    std::size_t at = 0;
+    for (const std::string& line : c.lines) {
+      std::size_t found = at;
+      while (found < screen.size() && screen[found] != line) ++found;
+      EXPECT_LT(found, screen.size()) << "printer " << c.printer << ": \"" << line << "\" in\n" << shown;
+      if (found < screen.size()) at = found + 1;
+    }
+  }
 }
 
 }  // namespace
