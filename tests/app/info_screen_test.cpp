@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "config/config.h"
 #include "drawing/drawing.h"
+#include "support/support.h"
 
 namespace {
 
@@ -172,6 +174,48 @@ TEST_F(InfoScreenTest, ViewNamesAndPortsAndPrinters) {
   view_names[17] = owned;
   EXPECT_EQ(lines[2], "│ Title    -                                │ View to print  - A view name long│");
   EXPECT_EQ(lines[9], "│ Scale    - 1 D : 1 A                      │ Printer port   - LPT2:           │");
+}
+
+// The box after the example drawing was loaded: its title block, date and
+// scale, and its full path in the long file-name form.
+TEST_F(InfoScreenTest, LoadedExampleDrawing) {
+  {
+    std::ifstream in(std::string(VNTDOT_SOURCE_DIR) + "/examples/flange.dwg", std::ios::binary);
+    std::ofstream out("flange.dwg", std::ios::binary);
+    out << in.rdbuf();
+  }
+  if (start_directory == nullptr) remember_start_directory();
+  ::testing::internal::CaptureStdout();
+  int loaded = _dot_file_load("flange");
+  std::string shown = ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(loaded, 1) << shown;
+
+  const std::vector<std::string> expected = {
+      "┌───────────────────────────────────────────┬──────────────────────────────────┐",
+      "│                 DRAWING INFO              │           LAYOUT INFO            │",
+      "│ Title    - FLANGE PLATE                   │ View to print  - Default view    │",
+      "│ Project  - PUMP HOUSING P-7               │ Output Scaling - Fitted          │",
+      "│ Company  - VANTEL WORKS                   │ No. of pages   - 1 x 1           │",
+      "│ Drawing# - FP-1042                        │ Orientation    - Landscape       │",
+      "│ Revision - B                              ├──────────────────────────────────┤",
+      "│ Draftsman- K. MARSH                       │          PRINTER INFO            │",
+      "│ Datestamp- 10:25am   March 14, 1989       │ Current printer- ACT II          │",
+      "│ Scale    - 1 D : 1 A                      │ Printer port   - LPT1:           │",
+  };
+  std::vector<std::string> lines = box_lines();
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+  // The loader keeps the full path, lower case, which names the file in the
+  // test's own directory.
+  std::string path = drawing_globals.file_name;
+  ASSERT_GE(path.size(), std::string("c:\\flange.dwg").size()) << path;
+  EXPECT_EQ(path.substr(path.size() - 11), "\\flange.dwg") << path;
+  std::string filename_line =
+      path.size() >= 32
+          ? "│ Filename - " + (path + std::string(66, ' ')).substr(0, 66) + "│"
+          : "│ Filename - " + (path + std::string(31, ' ')).substr(0, 31) +
+                "│ Resolution     - 120 x 72  dpi   │";
+  EXPECT_EQ(lines[10], filename_line);
+  EXPECT_EQ(lines[11], "└───────────────────────────────────────────┴──────────────────────────────────┘");
 }
 
 TEST(ScaleText, Ratios) {
