@@ -77,8 +77,9 @@ int parse_pen_line(const char* line, const char* key) {
     return 1;
   }
   if (pen < 0 || pen >= PEN_COUNT || colour < 0 || colour >= prt.ncolors) return 1;
-  // A width that does not fit the 16-bit setting is out of range as well.
-  if (width < INT16_MIN || width >= INT16_MAX) return 1;
+  // A width that does not fit the 16-bit setting is out of range as well
+  // (an even width is raised to the next odd one, which still fits).
+  if (width < INT16_MIN || width > INT16_MAX) return 1;
   pen_colour[pen] = static_cast<int16_t>(colour);
   pen_width[pen] = static_cast<int16_t>(width % 2 == 0 ? width + 1 : width);
   return 1;
