@@ -468,4 +468,37 @@ TEST_F(ConfigKeysTest, UserDriverAndSpecialReadBackAsWritten) {
   errors();
 }
 
+// A file with bad lines among good ones: every good line takes effect and
+// every bad one is reported in file order, changing nothing.
+TEST_F(ConfigKeysTest, BadLinesAmongGoodOnesAreEachReported) {
+  write_file("mixed.cnf",
+             "xmax = 1000\n"
+             "ymax=800\n"
+             "ymax = 900\n"
+             "xdpi = many\n"
+             "xdpi = 100\n"
+             "ticks = 9\n"
+             "grids = 1\n"
+             "pen2 = 1\n"
+             "pen2 = 1 3\n"
+             "unknown = 5\n"
+             "view = 3\n");
+  int read = 0;
+  output_of([&] { read = read_config("mixed.cnf"); });
+  EXPECT_EQ(read, 1);
+  EXPECT_EQ(prt.xmax, 1000);
+  EXPECT_EQ(prt.ymax, 900);
+  EXPECT_EQ(prt.xdpi, 100);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(grids, 1);
+  EXPECT_EQ(pen_colour[2], 1);
+  EXPECT_EQ(pen_width[2], 3);
+  EXPECT_EQ(view, 3);
+  EXPECT_EQ(errors(),
+            "Incomplete line:\n\tymax=800\n"
+            "Improper integer:\n\txdpi = many\n"
+            "Range error:\n\tticks = 9\n"
+            "Incomplete line:\n\tpen2 = 1\n");
+}
+
 }  // namespace
