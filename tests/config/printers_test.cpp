@@ -389,4 +389,24 @@ TEST_F(PrinterTest, ResolutionScreens) {
   }
 }
 
+// The debug trace of set_printer: the driver line only when the driver was
+// loaded, the palette line always, each followed by a key wait.
+TEST_F(PrinterTest, DebugTraceOfSetPrinter) {
+  debug_mode = 1;
+  feed_keys("  ");
+  std::string shown = output_of([] { set_printer(0); });
+  EXPECT_EQ(shown,
+            "setting printer....\n. . . Push any key to continue.\n"
+            "setting pallette...\n. . . Push any key to continue.\n");
+
+  parse_config_line("prn_name = nosuch.prn");
+  feed_keys(" ");
+  shown = output_of([] { set_printer(PRINTER_OTHER); });
+  EXPECT_EQ(shown.find("setting printer"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("setting pallette...\n. . . Push any key to continue.\n"), std::string::npos)
+      << shown;
+  debug_mode = 0;
+  errors();
+}
+
 }  // namespace
