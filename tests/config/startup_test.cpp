@@ -6,6 +6,7 @@
 
 #include "config/config.h"
 #include "../kernel/kernel_test_support.h"
+#include "kernel/kernel_internal.h"
 #include "config_test_util.h"
 #include "drawing/drawing.h"
 #include "gfx/gfx.h"
@@ -150,6 +151,18 @@ TEST_F(StartupTest, FontsLoadByNumber) {
   EXPECT_EQ(loaded_font, -1);
   EXPECT_EQ(load_font(3), 1) << "vntf104.fnt on the kernel-file path";
   EXPECT_EQ(loaded_font, 3);
+}
+
+// At the end of a run the device option 1 is given and the raster released.
+TEST_F(StartupTest, ShutdownGivesTheExitOptionAndClosesTheDevice) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 8, 2);
+  ASSERT_EQ(kernel_state.initialised, 1);
+  shutdown_graphics();
+  EXPECT_EQ(kernel_state.device_option, 1);
+  EXPECT_EQ(kernel_state.initialised, 0);
+  EXPECT_EQ(take_error(), 0);
+  gk_reset();
 }
 
 }  // namespace
