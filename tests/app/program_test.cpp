@@ -1,0 +1,218 @@
+// The program as a whole with its input closed: the exit codes and messages
+// of the command line, the batch/interactive choice, and the command-line
+// orientation over the configuration's.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Upper bound for one run, so that a program waiting on its closed input
+// fails the test instead of hanging it; a run normally ends at once.
+constexpr int RUN_LIMIT_MS = 20000;
+
+struct Outcome {
+  int exit_code = -1;  // -1 when the program did not exit by itself
+  std::string out;
+  std::string errors;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The shipped example configuration with its orientation set to portrait.
+std::string portrait_configuration() {
+  std::string text = slurp(std::string(VNTDOT_SOURCE_DIR) + "/examples/vntdot.cnf");
+  std::size_t at = text.find("orientation = 1");
+  if (at != std::string::npos) text.replace(at, 15, "orientation = 0");
+  return text;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vntdot-program-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override {
+    ASSERT_EQ(std::system(("rm -rf '" + directory_ + "'").c_str()), 0);
+  }
+
+  void write_file(const std::string& name, const std::string& text) {
+    std::ofstream(directory_ + "/" + name, std::ios::binary) << text;
+  }
+
+  // Runs the program in the directory with standard input on /dev/null.
+  Outcome run(const std::vector<std::string>& arguments, const char* memory = "512K") {
+    std::string out_path = directory_ + "/.out";
+    std::string error_path = directory_ + "/.err";
+    pid_t child = fork();
+    if (child == 0) {
+      int in = open("/dev/null", O_RDONLY);
+      int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || out < 0 || err < 0 || chdir(directory_.c_str()) != 0) _exit(120);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      setenv("LC_ALL", "C", 1);
+      setenv("VNTDOT_MEMORY", memory, 1);
+      std::vector<char*> argv;
+      std::string program = "vntdot";
+      argv.push_back(program.data());
+      std::vector<std::string> copies = arguments;
+      for (std::string& a : copies) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(VNTDOT_BINARY, argv.data());
+      _exit(122);
+    }
+    Outcome result;
+    if (child < 0) return result;
+    int status = 0;
+    int waited = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (waited >= RUN_LIMIT_MS) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        status = -1;
+        break;
+      }
+      usleep(5000);
+      waited += 5;
+    }
+    if (status != -1 && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    result.out = slurp(out_path);
+    result.errors = slurp(error_path);
+    return result;
+  }
+
+  std::string directory_;
+};
+
+std::string joined(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& a : arguments) text += (text.empty() ? "" : " ") + a;
+  return text.empty() ? "(no arguments)" : text;
+}
+
+constexpr const char* START_NOTE = ">>>> Available memory is 512K bytes.\n";
+
+TEST_F(ProgramTest, RejectedCommandLinesEndWithCodeZeroHavingDoneNothing) {
+  write_file("vntdot.cnf", portrait_configuration());
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"-x"}, "Unknown option: -x\n"},
+      {{"-c"}, "Option usage: -cfilename\n"},
+      {{"-v16"}, "Invalid view specified\n"},
+      {{"-vq", "-b"}, "Invalid view specified\n"},
+      {{"one.dwg", "two.dwg"}, "Only one drawing file is allowed on the command line\n"},
+      {{"-x", "-c", "-v", "a", "b", "-b"},
+       "Unknown option: -x\nOption usage: -cfilename\nInvalid view specified\n"
+       "Only one drawing file is allowed on the command line\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run(c.arguments);
+    EXPECT_EQ(r.exit_code, 0) << joined(c.arguments);
+    EXPECT_EQ(r.errors, START_NOTE + c.errors) << joined(c.arguments);
+    EXPECT_EQ(r.out, "") << joined(c.arguments) << ": no menu, no prompt";
+  }
+}
+
+TEST_F(ProgramTest, NoMemoryEndsWithCodeOne) {
+  Outcome r = run({}, "0");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.errors, ">>>> Available memory is 0K bytes.\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ProgramTest, MissingConfigurationEndsABatchRunWithCodeOne) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit_code;
+    bool menu;
+  };
+  const Case cases[] = {
+      {{}, 0, true},
+      {{"-b"}, 1, false},
+      {{"-b", "site.dwg"}, 1, false},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run(c.arguments);
+    EXPECT_EQ(r.exit_code, c.exit_code) << joined(c.arguments);
+    EXPECT_NE(r.errors.find("Unable to open config file: "), std::string::npos)
+        << joined(c.arguments) << "\n" << r.errors;
+    EXPECT_EQ(r.out.find("VNTDOT OPTIONS:") != std::string::npos, c.menu)
+        << joined(c.arguments) << "\n" << r.out;
+  }
+}
+
+TEST_F(ProgramTest, BatchRunWithADrawingNameShowsNoMenu) {
+  write_file("vntdot.cnf", portrait_configuration());
+  struct Case {
+    std::vector<std::string> arguments;
+    bool menu;
+  };
+  const Case cases[] = {
+      {{}, true},
+      {{"-b"}, true},  // no drawing name: an interactive run
+      {{"-B"}, true},
+      {{"-b", "absent.dwg"}, false},
+      {{"absent.dwg", "-Bxyz"}, false},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run(c.arguments);
+    EXPECT_EQ(r.exit_code, 0) << joined(c.arguments);
+    EXPECT_EQ(r.errors.find("Unable to open config file"), std::string::npos)
+        << joined(c.arguments) << "\n" << r.errors;
+    EXPECT_EQ(r.out.find("VNTDOT OPTIONS:") != std::string::npos, c.menu)
+        << joined(c.arguments) << "\n" << r.out;
+  }
+}
+
+TEST_F(ProgramTest, CommandLineOrientationWinsOverTheConfiguration) {
+  write_file("vntdot.cnf", portrait_configuration());
+  write_file("mycfg.cnf", slurp(std::string(VNTDOT_SOURCE_DIR) + "/examples/vntdot.cnf"));
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* orientation;
+  };
+  const Case cases[] = {
+      {{}, "Orientation    - Portrait"},
+      {{"-l"}, "Orientation    - Landscape"},
+      {{"-L", "-p"}, "Orientation    - Portrait"},
+      {{"-cMYCFG"}, "Orientation    - Landscape"},  // read from mycfg.cnf
+      {{"-cMYCFG", "-p"}, "Orientation    - Portrait"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run(c.arguments);
+    EXPECT_EQ(r.exit_code, 0) << joined(c.arguments);
+    EXPECT_EQ(r.errors.find("Unable to open config file"), std::string::npos)
+        << joined(c.arguments) << "\n" << r.errors;
+    EXPECT_NE(r.out.find(c.orientation), std::string::npos) << joined(c.arguments) << "\n" << r.out;
+  }
+}
+
+TEST_F(ProgramTest, DebugTraceBeginsWithTheConfiguration) {
+  write_file("vntdot.cnf", portrait_configuration());
+  Outcome r = run({"-d"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out.rfind("reading config file...\n", 0), 0u) << r.out;
+}
+
+}  // namespace
