@@ -177,13 +177,17 @@ TEST_F(SessionTest, CtrlCEndsTheProgramAndRestoresTheTerminal) {
 }
 
 TEST_F(SessionTest, HangUpEndsTheProgramAndRestoresTheTerminal) {
-  start();
-  read_until("Enter selection : ");
-  ASSERT_EQ(kill(child_, SIGTERM), 0);
-  int status = wait_status();
-  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  expect_terminal_restored();
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    screen_.clear();
+    consumed_ = 0;
+    start();
+    read_until("Enter selection : ");
+    ASSERT_EQ(kill(child_, signal_number), 0);
+    int status = wait_status();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << signal_number << ", status " << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    expect_terminal_restored();
+  }
 }
 
 }  // namespace

@@ -181,6 +181,19 @@ TEST_F(MenuTest, SelectionKeys) {
   }
 }
 
+// The second byte of an arrow or Delete key is a letter's code (Down is 80,
+// "P"); it must not choose that letter's entry.
+TEST_F(MenuTest, ExtendedKeysChooseNothing) {
+  menu_record menu = menu_of(20);
+  const std::string keys = std::string("\x1b[B\x1b[C\x1b[3~\x1bOP") + std::string("\0K", 2) + "b";
+  console_script_input("", keys);
+  ::testing::internal::CaptureStdout();
+  int result = enter_selection(&menu);
+  std::string text = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(result, 1) << "Down, Right, Delete, F1 and Left, then b";
+  EXPECT_EQ(text.substr(text.size() - 2), "B\n");
+}
+
 TEST_F(MenuTest, EraseCharRemovesTheLastCharacterShown) {
   ::testing::internal::CaptureStdout();
   erase_char();
