@@ -187,10 +187,11 @@ int platform_list_directory(const char* dos_dir, const char* pattern,
 // Kernel files
 // ---------------------------------------------------------------------------
 
-// Finds a kernel file (*.prn, *.dev, *.fnt, readme.dot) by its bare name: in
-// the current directory, then in $VNTDOT_HOME, then in the installed data
-// directory. Writes the host path into `out`; 0 when it is not found or the
-// path does not fit.
+// Finds a kernel file (*.prn, *.dev, *.fnt, readme.dot) by its bare name,
+// without regard to case: in the current directory, then in $VNTDOT_HOME,
+// then in the installed data directory. A name with a / is taken as a host
+// path. Writes the host path into `out`; 0 when it is not found or the path
+// does not fit.
 int platform_find_kernel_file(const char* name, char* out, std::size_t out_size);
 
 // ---------------------------------------------------------------------------

@@ -177,3 +177,56 @@ TEST_F(PathTest, ListingIsSortedAndSkipsDotNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kernel files: ./ first, then $VNTDOT_HOME, then the installed data
+// directory; names match without regard to case.
+TEST(KernelFiles, FoundAlongTheSearchPath) {
+  char pattern[] = "/tmp/vntdot-kernel-files-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string root = pattern;
+  ASSERT_EQ(mkdir((root + "/work").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((root + "/home").c_str(), 0755), 0);
+  std::ofstream(root + "/work/both.prn") << "work";
+  std::ofstream(root + "/home/both.prn") << "home";
+  std::ofstream(root + "/home/Upper.FNT") << "home";
+  ASSERT_EQ(mkdir((root + "/work/dir.dev").c_str(), 0755), 0);
+  std::ofstream(root + "/home/dir.dev") << "home";
+  char saved[PLATFORM_PATH_SIZE];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir((root + "/work").c_str()), 0);
+  const char* saved_home = std::getenv("VNTDOT_HOME");
+  std::string home_before = saved_home != nullptr ? saved_home : "";
+  setenv("VNTDOT_HOME", (root + "/home").c_str(), 1);
+
+  struct Case {
+    const char* name;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"both.prn", "./both.prn"},
+      {"BOTH.PRN", "./both.prn"},
+      {"upper.fnt", root + "/home/Upper.FNT"},
+      {"dir.dev", root + "/home/dir.dev"},  // a directory is not a kernel file
+      {"absent.prn", "<not found>"},
+      {"", "<not found>"},
+  };
+  for (const Case& c : cases) {
+    char out[PLATFORM_PATH_SIZE] = "untouched";
+    std::string found = platform_find_kernel_file(c.name, out, sizeof out) ? out : "<not found>";
+    EXPECT_EQ(found, c.found) << "name " << c.name;
+  }
+  char small[12];
+  EXPECT_EQ(platform_find_kernel_file("upper.fnt", small, sizeof small), 0) << "does not fit";
+
+  if (saved_home != nullptr) {
+    setenv("VNTDOT_HOME", home_before.c_str(), 1);
+  } else {
+    unsetenv("VNTDOT_HOME");
+  }
+  ASSERT_EQ(chdir(saved), 0);
+  ASSERT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
+}
+
+}  // namespace
