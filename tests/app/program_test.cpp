@@ -55,8 +55,10 @@ class ProgramTest : public ::testing::Test {
     std::ofstream(directory_ + "/" + name, std::ios::binary) << text;
   }
 
-  // Runs the program in the directory with standard input on /dev/null.
-  Outcome run(const std::vector<std::string>& arguments, const char* memory = "512K") {
+  // Runs the program in the directory with standard input on /dev/null, or
+  // closed when `close_input` is set.
+  Outcome run(const std::vector<std::string>& arguments, const char* memory = "512K",
+              bool close_input = false) {
     std::string out_path = directory_ + "/.out";
     std::string error_path = directory_ + "/.err";
     pid_t child = fork();
@@ -66,6 +68,7 @@ class ProgramTest : public ::testing::Test {
       int err = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (in < 0 || out < 0 || err < 0 || chdir(directory_.c_str()) != 0) _exit(120);
       dup2(in, 0);
+      if (close_input) close(0);
       dup2(out, 1);
       dup2(err, 2);
       setenv("LC_ALL", "C", 1);
@@ -132,6 +135,15 @@ TEST_F(ProgramTest, RejectedCommandLinesEndWithCodeZeroHavingDoneNothing) {
     EXPECT_EQ(r.errors, START_NOTE + c.errors) << joined(c.arguments);
     EXPECT_EQ(r.out, "") << joined(c.arguments) << ": no menu, no prompt";
   }
+}
+
+TEST_F(ProgramTest, ClosedInputEndsTheSession) {
+  write_file("vntdot.cnf", portrait_configuration());
+  Outcome r = run({}, "512K", true);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.errors, START_NOTE);
+  EXPECT_NE(r.out.find("VNTDOT OPTIONS:"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - 20), "\nEnter selection : \n") << r.out;
 }
 
 TEST_F(ProgramTest, NoMemoryEndsWithCodeOne) {
