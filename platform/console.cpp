@@ -298,9 +298,11 @@ void console_start() {
     struct sigaction action = {};
     action.sa_handler = on_terminating_signal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    // Every signal that ends the program gives the terminal back first; a
+    // closed output pipe (SIGPIPE) and Ctrl-\ (SIGQUIT) end it too.
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+      sigaction(signal_number, &action, nullptr);
+    }
     std::signal(SIGTSTP, on_suspend);
     enter_raw_mode();
   } else {

@@ -42,10 +42,11 @@ constexpr int SCAN_F12 = 134;
 constexpr int SCAN_UNKNOWN = 255;  // an escape sequence the console does not know
 
 // Takes the console for the run: on a terminal, standard input goes into raw
-// mode (no echo, no line editing) and is restored at exit, on SIGINT, SIGTERM
-// and SIGHUP (which then end the program), and before a suspension (SIGTSTP;
-// raw mode comes back on SIGCONT). Also decides the output filter from the
-// locale. Safe to call more than once.
+// mode (no echo, no line editing) and is restored at exit, on SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT and SIGPIPE (which then end the program as they
+// would have), and before a suspension (SIGTSTP; raw mode comes back on
+// SIGCONT). Also decides the output filter from the locale. Safe to call
+// more than once.
 void console_start();
 // Gives the terminal back as it was found. Safe to call at any time.
 void console_stop();

@@ -7,10 +7,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -65,6 +67,8 @@ class SessionTest : public ::testing::Test {
     ASSERT_GE(child_, 0);
     if (child_ == 0) {
       setsid();
+      rlimit no_core = {0, 0};  // SIGQUIT would leave a core file
+      setrlimit(RLIMIT_CORE, &no_core);
       int terminal = open(slave_name_.c_str(), O_RDWR);
       if (terminal < 0) _exit(120);
       dup2(terminal, 0);
@@ -176,8 +180,10 @@ TEST_F(SessionTest, CtrlCEndsTheProgramAndRestoresTheTerminal) {
   expect_terminal_restored();
 }
 
+// Each signal that ends the program, sent while it waits at the main menu.
 TEST_F(SessionTest, HangUpEndsTheProgramAndRestoresTheTerminal) {
-  for (int signal_number : {SIGTERM, SIGHUP}) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signal_number));
     screen_.clear();
     consumed_ = 0;
     start();
