@@ -27,6 +27,10 @@ std::string drive_root(char letter) {
   return root;
 }
 
+// The order in which drive letters are given out, as DOS names hard disks.
+constexpr const char drive_letters[] = "CDEFGHIJKLMNOPQRSTUVWXYZAB";
+static_assert(sizeof drive_letters == 27);
+
 int drive_is_mapped(char letter) {
   return drive_root(letter) != "/";
 }
@@ -141,6 +145,17 @@ int fields_match(const std::string& pattern, const std::string& name) {
 
 }  // namespace
 
+int platform_drive_names_root(char letter) {
+  return std::isalpha(static_cast<unsigned char>(letter)) && !drive_is_mapped(letter) ? 1 : 0;
+}
+
+char platform_root_drive() {
+  for (const char* l = drive_letters; *l != '\0'; ++l) {
+    if (!drive_is_mapped(*l)) return *l;
+  }
+  return 0;
+}
+
 int platform_start_directory(char* out, std::size_t out_size) {
   char cwd[PLATFORM_PATH_SIZE];
   if (getcwd(cwd, sizeof cwd) == nullptr) return 0;
@@ -149,8 +164,7 @@ int platform_start_directory(char* out, std::size_t out_size) {
   std::string rest;
   // A mapped drive whose directory holds the working directory names it;
   // otherwise the first letter left on the root does.
-  constexpr const char letters[] = "CDEFGHIJKLMNOPQRSTUVWXYZAB";
-  for (const char* l = letters; *l != '\0' && letter == 0; ++l) {
+  for (const char* l = drive_letters; *l != '\0' && letter == 0; ++l) {
     if (!drive_is_mapped(*l)) continue;
     std::string root = drive_root(*l);
     if (host == root || (host.compare(0, root.size(), root) == 0 && host[root.size()] == '/')) {
@@ -158,11 +172,9 @@ int platform_start_directory(char* out, std::size_t out_size) {
       rest = host.substr(root.size());
     }
   }
-  for (const char* l = letters; *l != '\0' && letter == 0; ++l) {
-    if (!drive_is_mapped(*l)) {
-      letter = *l;
-      rest = host;
-    }
+  if (letter == 0) {
+    letter = platform_root_drive();
+    rest = host;
   }
   if (letter == 0) return 0;
   std::string dos(1, letter);

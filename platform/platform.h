@@ -145,6 +145,12 @@ constexpr std::size_t PLATFORM_PATH_SIZE = 1024;
 // cannot be had or does not fit.
 int platform_start_directory(char* out, std::size_t out_size);
 
+// The drive letter that names the host root / (the first of C..Z, A, B that
+// no VNTDOT_DRIVE_<letter> maps elsewhere); 0 when every letter is mapped.
+char platform_root_drive();
+// 1 when the drive letter names the host root (it is not mapped elsewhere).
+int platform_drive_names_root(char letter);
+
 // Maps a DOS path (drive, colon, backslashes) onto the host: drive letters
 // name / unless VNTDOT_DRIVE_<letter> names another directory; a backslash is
 // a /; each component is matched against the host names without regard to

@@ -32,8 +32,18 @@ std::size_t copy_bounded(char* destination, const char* source, std::size_t n) {
 int make_full_path(char* out, std::size_t out_size, const char* name,
                    const char* default_dir, const char* default_ext) {
   if (out == nullptr || out_size == 0 || name == nullptr) return 0;
-  // A name in host form (with /) is read in DOS form.
+  // A name in host form (with /) is read in DOS form. A host path from the
+  // root is taken from the root of the default drive, unless that drive is
+  // mapped to another host directory: then from a drive that names the host
+  // root.
   std::string rest = name;
+  if (rest[0] == '/' && default_dir != nullptr && default_dir[0] != '\0' &&
+      !platform_drive_names_root(default_dir[0])) {
+    char root = platform_root_drive();
+    if (root == 0) return 0;
+    rest.insert(0, 1, ':');
+    rest.insert(0, 1, root);
+  }
   for (char& c : rest) {
     if (c == '/') c = '\\';
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -70,6 +71,22 @@ TEST(MakeFullPath, ResultThatDoesNotFitIsRefusedUnwritten) {
   EXPECT_EQ(complete("mycfg", "E:\\WORK\\SUB\\", ".cnf", 21), "<fails>");
   std::string deep = std::string(PATH_BUFFER_SIZE, 'd') + "\\one";
   EXPECT_EQ(complete(deep.c_str()), "<fails>");
+}
+
+// A host path from the root keeps naming the host root when the start drive
+// is mapped to another directory.
+TEST(MakeFullPath, HostPathFromTheRootUnderAMappedDrive) {
+  unsetenv("VNTDOT_DRIVE_C");
+  unsetenv("VNTDOT_DRIVE_D");
+  setenv("VNTDOT_DRIVE_E", "/tmp", 1);
+  EXPECT_EQ(complete("/home/ann/site.dwg"), "C:\\home\\ann\\site.dwg");
+  EXPECT_EQ(complete("plans/site.dwg"), "E:\\WORK\\SUB\\plans\\site.dwg");
+  EXPECT_EQ(complete("\\one"), "E:\\one.cnf") << "a DOS path from the root stays on its drive";
+  setenv("VNTDOT_DRIVE_C", "/tmp", 1);
+  EXPECT_EQ(complete("/home/ann/site.dwg"), "D:\\home\\ann\\site.dwg");
+  unsetenv("VNTDOT_DRIVE_C");
+  unsetenv("VNTDOT_DRIVE_E");
+  EXPECT_EQ(complete("/home/ann/site.dwg"), "E:\\home\\ann\\site.dwg");
 }
 
 TEST(MakeFullPath, NoStartDirectoryCompletesOnlyNamesWithADrive) {
