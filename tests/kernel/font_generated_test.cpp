@@ -1,7 +1,9 @@
 // The 19 font files generated at build time from the Hershey faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "kernel/font_file.h"
@@ -9,11 +11,7 @@
 
 namespace {
 
-constexpr const char* FONT_FILES[19] = {
-    "vntf301.fnt", "vntf302.fnt", "vntf107.fnt", "vntf104.fnt", "vntf105.fnt",
-    "vntf109.fnt", "vntf108.fnt", "vntf111.fnt", "vntf106.fnt", "vntf102.fnt",
-    "vntf103.fnt", "vntf206.fnt", "vntf401.fnt", "vntf402.fnt", "vntf403.fnt",
-    "vntf404.fnt", "vntf201.fnt", "vntf115.fnt", "vntf205.fnt"};
+using font_test::FONT_FILES;
 
 // The capital height of the Hershey text faces, the ascent of every font.
 constexpr int ASCENT = 21;
@@ -94,6 +92,72 @@ TEST(GeneratedFonts, PlainFaceFillsItsCell) {
     }
     EXPECT_EQ(ymin, e.ymin) << e.c;
     EXPECT_EQ(ymax, e.ymax) << e.c;
+  }
+}
+
+// What the kernel draws from the strokes agrees with the two numbers the
+// program reads: the capitals of every face stand on the baseline d
+// (offset 14) and reach the top of the cell k = 1/f (offset 10), and the
+// lowest ink of the font is the bottom of the cell. A letter or two may
+// leave the line (the German gothic capitals descend), so the rule is the
+// most common bottom and top of A..Z.
+TEST(GeneratedFonts, CapitalsFillTheCellTheHeaderDescribes) {
+  for (const char* name : FONT_FILES) {
+    std::vector<uint8_t> b = font_test::read_file(data_path(name));
+    ASSERT_GE(b.size(), FONT_HEADER_SIZE) << name;
+    const int k = static_cast<int>(std::lround(1.0 / mbf_to_float(&b[10])));
+    const int d = static_cast<int16_t>(b[14] | (b[15] << 8));
+    StrokeFont font;
+    ASSERT_EQ(read_font_file(data_path(name).c_str(), &font, nullptr), 1) << name;
+    std::map<int, int> bottoms, tops;
+    int lowest = 127;
+    for (int code = 0; code < FONT_CODES; ++code) {
+      FontGlyph glyph = font_glyph(font, code);
+      int ymin = 127, ymax = -127;
+      for (int i = 0; i < glyph.count; ++i) {
+        if (glyph.points[2 * i] == FONT_PEN_UP) continue;
+        ymin = std::min<int>(ymin, glyph.points[2 * i + 1]);
+        ymax = std::max<int>(ymax, glyph.points[2 * i + 1]);
+      }
+      if (ymax < ymin) continue;
+      lowest = std::min(lowest, ymin);
+      if (code >= 'A' && code <= 'Z') {
+        ++bottoms[ymin];
+        ++tops[ymax];
+      }
+    }
+    auto most_common = [](const std::map<int, int>& counts) {
+      return std::max_element(counts.begin(), counts.end(), [](auto a, auto b) {
+               return a.second < b.second;
+             })->first;
+    };
+    EXPECT_EQ(most_common(bottoms), d) << name << ": capitals stand on the descent";
+    EXPECT_EQ(most_common(tops), k) << name << ": capitals reach the top of the cell";
+    EXPECT_EQ(lowest, 0) << name << ": the lowest ink is the bottom of the cell";
+  }
+}
+
+// The acknowledgement the Hershey licence asks for travels with the fonts,
+// in the data directory the program reads them from.
+TEST(GeneratedFonts, HersheyAcknowledgementShipsWithTheFonts) {
+  std::vector<uint8_t> bytes = font_test::read_file(data_path("fonts.txt"));
+  ASSERT_FALSE(bytes.empty()) << "fonts.txt is not in the data directory";
+  // Line breaks and indentation do not matter, the words do.
+  std::string text;
+  for (uint8_t c : bytes) {
+    bool blank = c == ' ' || c == '\n' || c == '\t';
+    if (blank && (text.empty() || text.back() == ' ')) continue;
+    text += blank ? ' ' : static_cast<char>(c);
+  }
+  const char* required[] = {
+      "The Hershey Fonts were originally created by Dr. A. V. Hershey while working at the "
+      "U. S. National Bureau of Standards.",
+      "The format of the Font data in this distribution was originally created by James Hurt "
+      "Cognition, Inc. 900 Technology Park Drive Billerica, MA 01821 "
+      "(mit-eddie!ci-dandelion!hurt)",
+  };
+  for (const char* line : required) {
+    EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line;
   }
 }
 

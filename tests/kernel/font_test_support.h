@@ -11,6 +11,13 @@
 
 namespace font_test {
 
+// The generated font files, by font number.
+constexpr const char* FONT_FILES[19] = {
+    "vntf301.fnt", "vntf302.fnt", "vntf107.fnt", "vntf104.fnt", "vntf105.fnt",
+    "vntf109.fnt", "vntf108.fnt", "vntf111.fnt", "vntf106.fnt", "vntf102.fnt",
+    "vntf103.fnt", "vntf206.fnt", "vntf401.fnt", "vntf402.fnt", "vntf403.fnt",
+    "vntf404.fnt", "vntf201.fnt", "vntf115.fnt", "vntf205.fnt"};
+
 struct TestGlyph {
   int code = 0;
   int advance = 0;

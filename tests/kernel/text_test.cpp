@@ -327,4 +327,80 @@ TEST(KernelText, AscentEqualsTheHeightOnPaperWhateverTheDotAspect) {
   EXPECT_NEAR(width_inches[0], H / 100 * 14 / 21, 1.5 * coarse_dot) << "H in its own proportions";
 }
 
+// Strokes that leave the world window are cut at its edge, not pushed onto
+// it: the F at the right edge loses its bars past x 17 and its foot below
+// y 0, and the second F, wholly outside, leaves no ink on the last column.
+TEST(KernelText, StrokesAreClippedAtTheWorldWindow) {
+  const std::string font = font_test::write_font("text_test_f.fnt", f_font());
+  Raster raster(17, 12);
+  gk_set_world(0, 0, 17, 12);
+  gk_load_font(font.c_str());
+  gk_set_text_color(1, 0);
+  gk_set_text_size(10, 1, 0);
+  gk_move_text_cursor(13.5, -3.5);
+  gk_text("FAF");
+  EXPECT_EQ(Raster::picture(),
+            ".................\n"
+            ".................\n"
+            ".................\n"
+            ".................\n"
+            ".................\n"
+            "..............111\n"
+            "..............1..\n"
+            "..............1..\n"
+            "..............1..\n"
+            "..............111\n"
+            "..............1..\n"
+            "..............1..\n");
+  std::remove(font.c_str());
+}
+
+// Every generated font, sized as the program sizes it from the font file
+// alone (k = 1/f at offset 10, d at offset 14), puts its capital E on the
+// baseline and H tall on paper, as wide at both dot aspects; the kernel's
+// own extent gives the same ascent ratio as the file.
+TEST(KernelText, EveryFontStandsHTallOnItsBaselineAtBothAspects) {
+  struct Dots {
+    const char* name;
+    int xdpi, ydpi;
+  };
+  const Dots dots[2] = {{"dots 0.6 as tall as wide", 60, 100},
+                        {"dots 1.667 as tall as wide", 100, 60}};
+  const double H = 40, baseline = 30;  // world units, 0.01 paper inch each
+  for (const char* name : font_test::FONT_FILES) {
+    std::vector<uint8_t> b = font_test::read_file(data_font(name));
+    ASSERT_GE(b.size(), FONT_HEADER_SIZE) << name;
+    const double k = 1.0 / mbf_to_float(&b[10]);
+    const int file_descent = static_cast<int16_t>(b[14] | (b[15] << 8));
+    const double file_ratio = (k - file_descent) / k;
+    double width_inches[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+      const Dots& c = dots[i];
+      Raster raster(c.xdpi, c.ydpi);
+      gk_set_world(0, 0, 100, 100);
+      const double aspect = double(c.ydpi) / c.xdpi;
+      gk_set_aspect(aspect);
+      gk_load_font(data_font(name).c_str());
+      gk_set_text_color(1, 0);
+      double h = 0, w = 0, d = 0;
+      gk_set_text_size(100, 1, 0);
+      gk_inq_text_extent("E", &h, &w, &d);
+      EXPECT_NEAR((h - d) / h, file_ratio, 1e-6) << name << ", " << c.name;
+      gk_set_text_size(H / (aspect * file_ratio), 1, 0);
+      gk_inq_text_extent("E", &h, &w, &d);
+      gk_move_text_cursor(20, baseline - d);
+      gk_text("E");
+      Raster::Ink ink = Raster::ink();
+      ASSERT_GT(ink.count, 0) << name << ", " << c.name;
+      const double dot_height = 1.0 / c.ydpi, dot_width = 1.0 / c.xdpi;
+      EXPECT_NEAR((ink.ymax - ink.ymin) * dot_height, H / 100, 1.5 * dot_height)
+          << name << ", " << c.name << ": ascent";
+      EXPECT_NEAR((c.ydpi - ink.ymax - 0.5) * dot_height, baseline / 100, dot_height)
+          << name << ", " << c.name << ": the E stands on the baseline";
+      width_inches[i] = (ink.xmax - ink.xmin) * dot_width;
+    }
+    EXPECT_NEAR(width_inches[0], width_inches[1], 1.5 / 60) << name << ": E width differs";
+  }
+}
+
 }  // namespace
