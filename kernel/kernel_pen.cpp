@@ -12,19 +12,109 @@ namespace {
 
 KernelState& k = kernel_state;
 
-// The colour of the style at path position `position` (pixels).
-int style_color(const StrokePen& pen, double position) {
+// Paints columns a..b of row j of a styled wide segment. Each pixel takes
+// the style colour at path position phase + t x steps, t the projection of
+// its centre onto the segment clamped to 0..1. That position is monotone
+// along the row, so the row splits into spans of one run each: the end of a
+// span is found by evaluating the very same position at a few columns
+// (a guess from the slope, then galloping and halving), and every pixel gets
+// the colour the pixel-by-pixel rule would give it.
+void styled_row(const StrokePen& pen, int j, int a, int b, double u0, double v0, double du,
+                double dv, double length2, double phase, double steps) {
   const LineStyle& style = *pen.style;
-  double q = std::fmod(std::floor(position), static_cast<double>(style.period));
-  if (q < 0.0) q += style.period;
+  const double y = j + 0.5;
+  auto position = [&](int i) {
+    double t = length2 > 0.0 ? ((i + 0.5 - u0) * du + (y - v0) * dv) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return phase + t * steps;
+  };
+  // Whether the position changes along the row, which way, and by how much
+  // from one column to the next before clamping (for the guesses only).
+  const bool moving = length2 > 0.0 && du != 0.0 && steps != 0.0;
+  const bool forward = du > 0.0;
+  const double slope = moving ? du * steps / length2 : 0.0;
+  int i = a;
+  int known = a - 1;        // a column whose position was worked out last ...
+  double known_position = 0.0;  // ... and that position
   int run = 0;
-  while (run < style.run_count - 1 && q >= style.runs[run].length) {
-    q -= style.runs[run].length;
-    ++run;
+  double lo = 0.0, hi = 0.0;  // positions lo <= p < hi lie in this occurrence of the run
+  int located = 0;
+  while (i <= b) {
+    const double here = known == i ? known_position : position(i);
+    // The column after a span mostly lies in the neighbouring run.
+    int found = 0;
+    if (located) {
+      const int next = forward ? (run + 1) % style.run_count
+                               : (run + style.run_count - 1) % style.run_count;
+      const double length = style.runs[next].length;
+      const double next_lo = forward ? hi : lo - length;
+      if (here >= next_lo && here < next_lo + length) {
+        run = next;
+        lo = next_lo;
+        hi = next_lo + length;
+        found = 1;
+      }
+    }
+    if (!found) {
+      const double whole = std::floor(here);
+      // The remainder of a whole number, exact either way; the integer one
+      // is the cheaper.
+      double q = std::fabs(whole) < 2e9 ? static_cast<double>(static_cast<int>(whole) % style.period)
+                                        : std::fmod(whole, static_cast<double>(style.period));
+      if (q < 0.0) q += style.period;
+      run = 0;
+      double start = 0.0;  // of the run within the period
+      while (run < style.run_count - 1 && q >= start + style.runs[run].length) {
+        start += style.runs[run].length;
+        ++run;
+      }
+      const double end = run == style.run_count - 1 ? style.period : start + style.runs[run].length;
+      lo = whole - (q - start);
+      hi = whole + (end - q);
+      located = 1;
+    }
+    auto inside = [&](int x) {
+      known = x;
+      known_position = position(x);
+      return known_position >= lo && known_position < hi;
+    };
+    int last = i;     // known inside
+    int out = b + 1;  // known outside (or past the row)
+    if (moving && i < b) {
+      const double reach = forward ? (hi - here) / slope : (here - lo) / -slope;
+      double guess = std::ceil(reach) - 1.0;
+      if (!(guess > 0.0)) guess = 0.0;
+      if (guess > b - i) guess = b - i;
+      const int g = i + static_cast<int>(guess);
+      if (g > i) {
+        if (inside(g)) {
+          last = g;
+        } else {
+          // Rounding may put the run's end one column short of the guess.
+          out = g;
+          if (g - 1 > i && inside(g - 1)) last = g - 1;
+        }
+      }
+      for (int step = 1; last + step < out; step *= 2) {
+        if (inside(last + step)) {
+          last += step;
+        } else {
+          out = last + step;
+          break;
+        }
+      }
+      while (out - last > 1) {
+        const int mid = last + (out - last) / 2;
+        if (inside(mid)) last = mid;
+        else out = mid;
+      }
+    } else {
+      last = b;
+    }
+    const int color = style.runs[run].color;
+    kernel_fill_span(j, i, last, color < 0 ? pen.color : color > k.max_color ? k.max_color : color);
+    i = last + 1;
   }
-  const int color = style.runs[run].color;
-  if (color < 0) return pen.color;
-  return color > k.max_color ? k.max_color : color;
 }
 
 // Narrows [lo, hi] to the x with a x + b in [low, high]; 0 when empty.
@@ -116,11 +206,7 @@ void kernel_wide_segment(double u0, double v0, double u1, double v1, const Strok
       kernel_fill_span(j, a, b, pen.color);
       continue;
     }
-    for (int i = a; i <= b; ++i) {
-      double t = length2 > 0.0 ? ((i + 0.5 - u0) * du + (y - v0) * dv) / length2 : 0.0;
-      t = std::clamp(t, 0.0, 1.0);
-      kernel_put_pixel(i, j, style_color(pen, phase + t * steps));
-    }
+    styled_row(pen, j, a, b, u0, v0, du, dv, length2, phase, steps);
   }
 }
 

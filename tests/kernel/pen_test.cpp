@@ -98,3 +98,70 @@ TEST(Pen, WideDashesFollowTheProjectionOntoTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Slow reference for a styled wide segment after a move: each painted pixel
+// takes the run at floor(clamp(t) x steps), t the projection of its centre
+// onto the segment, steps the longer side of the segment in pixels.
+int reference_run_color(const int16_t* pattern, double px, double py, double u0, double v0, double u1,
+                        double v1) {
+  const double du = u1 - u0, dv = v1 - v0, length2 = du * du + dv * dv;
+  double t = length2 > 0.0 ? ((px - u0) * du + (py - v0) * dv) / length2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double steps = std::max(std::fabs(du), std::fabs(dv));
+  int period = 0;
+  for (int r = 0; r < pattern[0]; ++r) period += pattern[2 + 2 * r];
+  int q = static_cast<int>(std::floor(t * steps)) % period;
+  int r = 0;
+  while (q >= pattern[2 + 2 * r]) q -= pattern[2 + 2 * r++];
+  return pattern[1 + 2 * r];
+}
+
+TEST(Pen, WideDashesGiveEachPixelTheRunAtItsProjection) {
+  struct Case {
+    double x0, y0, x1, y1;
+    int width;
+  };
+  const Case cases[] = {
+      {2.5, 10.5, 37.5, 10.5, 5},      {37.25, 3.75, 1.5, 17.125, 4}, {20.5, 1.0, 21.75, 19.5, 7},
+      {6.0, 18.0, 30.0, 2.0, 11},      {-9.0, -4.0, 50.0, 25.0, 3},   {12.0, 9.0, 12.0, 9.0, 6},
+      {33.0, 15.5, 33.0, 4.5, 9},      {4.125, 2.875, 35.625, 3.0, 2}, {30.0, 19.0, 8.0, 1.0, 40},
+  };
+  const int16_t pattern[13] = {5, 3, 4, 0, 1, 7, 3, 12, 2, 5, 5};
+  for (const Case& c : cases) {
+    // The pen's footprint, drawn solid.
+    std::vector<uint8_t> solid_block;
+    start_raster(&solid_block, 40, 20, 15);
+    gk_set_world(0, 0, 40, 20);
+    gk_set_line_width(c.width);
+    gk_move_abs(c.x0, c.y0);
+    gk_line_abs(c.x1, c.y1);
+    std::vector<int> footprint;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) footprint.push_back(pixel_at(x, y));
+    // The same segment dashed, on a page of colour 9.
+    std::vector<uint8_t> block;
+    start_raster(&block, 40, 20, 15);
+    gk_set_color(9);
+    gk_erase();
+    gk_set_color(1);
+    gk_set_world(0, 0, 40, 20);
+    gk_define_line_style(4, pattern);
+    gk_set_line_style(4);
+    gk_set_line_width(c.width);
+    gk_move_abs(c.x0, c.y0);
+    gk_line_abs(c.x1, c.y1);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const int expected = footprint[y * 40 + x]
+                                 ? reference_run_color(pattern, x + 0.5, y + 0.5, c.x0, 20 - c.y0, c.x1, 20 - c.y1)
+                                 : 9;
+        ASSERT_EQ(pixel_at(x, y), expected)
+            << "width " << c.width << " from " << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1
+            << " at pixel " << x << "," << y << "\n" << picture();
+      }
+  }
+}
+
+}  // namespace
