@@ -87,12 +87,15 @@ void gk_set_device(const char* file) {
   }
   device.loaded = 1;
   kernel_release_raster();
+  // A block handed over before belongs to an earlier print job and may have
+  // been freed since; the program gives the new device its memory after
+  // choosing it.
+  k.block = nullptr;
+  k.block_size = 0;
   k.device = device;
   k.initialised = 0;
   k.graphics_mode = 0;
   apply_device_geometry();
-  // The strip device draws into the program's block as soon as it fits.
-  if (k.device.backing == RasterBacking::program) kernel_bind_raster(0);
 }
 
 void setmattr(const int16_t mattr[9]) {

@@ -119,6 +119,30 @@ TEST(Device, PageInAMappedFileLeavesTheProgramsBlockAlone) {
   EXPECT_EQ(gk_inq_raster().pixels, nullptr);
 }
 
+TEST(Device, NewDeviceDoesNotDrawIntoTheBlockOfTheJobBefore) {
+  std::vector<uint8_t> old_block;
+  start_raster(&old_block, 16, 4);
+  gk_set_device("gkvint.dev");
+  EXPECT_EQ(take_error(), GK_ERR_NONE);
+  EXPECT_EQ(gk_inq_raster().pixels, nullptr);
+  gk_set_drange(15, 3);
+  initgraphics(0);
+  EXPECT_EQ(take_error(), GK_ERR_NOT_INITIALIZED);
+  gk_set_color(1);
+  gk_erase();
+  EXPECT_EQ(take_error(), GK_ERR_NOT_INITIALIZED);
+  gk_move_abs(0, 0);
+  gk_line_abs(15, 3);
+  EXPECT_EQ(old_block, std::vector<uint8_t>(old_block.size(), 0));
+  std::vector<uint8_t> block(8, 0);
+  gk_set_raster_segment(block.data(), block.size());
+  initgraphics(0);
+  EXPECT_EQ(take_error(), GK_ERR_NONE);
+  gk_erase();
+  EXPECT_EQ(block, std::vector<uint8_t>(8, 0xFF));
+  EXPECT_EQ(old_block, std::vector<uint8_t>(old_block.size(), 0));
+}
+
 TEST(Device, FixedPageIgnoresTheRangeAskedFor) {
   gk_reset();
   gk_set_device("gkvcda.dev");
