@@ -133,6 +133,64 @@ TEST(Line, DeviceModeClampsWhileWorldModeClips) {
   EXPECT_EQ(take_error(), GK_ERR_NONE);
 }
 
+// In device mode every position is moved onto the nearest pixel of the
+// range before it is drawn: dots, pen dots, circle centres, fill corners.
+TEST(Line, DeviceModeClampsEveryPrimitivesPositions) {
+  struct Case {
+    const char* name;
+    void (*draw)();
+    std::string picture;
+  };
+  const Case cases[] = {
+      {"dots left and above right", [] { gk_dot_abs(-5, 2); gk_dot_abs(40, -3); },
+       rows({"......#", ".......", "#......", ".......", "......."})},
+      {"pen dot below", [] { gk_set_line_width(3); gk_thick_dot(3, 99); },
+       rows({".......", ".......", ".......", "..###..", "..###.."})},
+      {"circle centre left", [] { gk_move_abs(-30, 2); gk_circle(2); },
+       rows({"#......", ".#.....", "..#....", ".#.....", "#......"})},
+      {"fill corners outside", [] {
+         const float x[] = {-10, 20, 20}, y[] = {-10, -10, 3};
+         gk_fill_polygon(x, y, 3, 1);
+       },
+       rows({"######.", "..####.", "....##.", ".......", "......."})},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> block;
+    start_raster(&block, 7, 5);
+    c.draw();
+    EXPECT_EQ(picture(), c.picture) << c.name;
+    EXPECT_EQ(take_error(), GK_ERR_NONE) << c.name;
+  }
+}
+
+// A window of astronomical size maps like a small one; one whose width no
+// double holds is refused and the window before stays.
+TEST(Line, HugeWorldWindowsMapLikeSmallOnes) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 7, 5);
+  gk_set_world(0, 0, 7, 5);
+  gk_move_abs(0.5, 0.5);
+  gk_line_abs(6.5, 3.5);
+  const std::string small = picture();
+  EXPECT_EQ(small, rows({".......", ".....##", "...##..", ".##....", "#......"}));
+  for (double size : {1e30, 1e300}) {
+    start_raster(&block, 7, 5);
+    gk_set_world(-size, -size, size, size);
+    // The same pixel centres as above.
+    gk_move_abs(-size + 2 * size * 0.5 / 7, -size + 2 * size * 0.5 / 5);
+    gk_line_abs(-size + 2 * size * 6.5 / 7, -size + 2 * size * 3.5 / 5);
+    EXPECT_EQ(picture(), small) << "window of " << size;
+    EXPECT_EQ(take_error(), GK_ERR_NONE) << "window of " << size;
+  }
+  start_raster(&block, 7, 5);
+  gk_set_world(0, 0, 7, 5);
+  gk_set_world(-1e308, -1e308, 1e308, 1e308);
+  EXPECT_EQ(take_error(), GK_ERR_PARAMETER);
+  gk_move_abs(0.5, 0.5);
+  gk_line_abs(6.5, 3.5);
+  EXPECT_EQ(picture(), small);
+}
+
 TEST(Line, NonFinitePositionsDrawNothingAndLoseThePoint) {
   std::vector<uint8_t> block;
   start_raster(&block, 4, 2);
