@@ -34,10 +34,13 @@ void styled_row(const StrokePen& pen, int j, int a, int b, double u0, double v0,
   const bool forward = du > 0.0;
   const double slope = moving ? du * steps / length2 : 0.0;
   int i = a;
-  int known = a - 1;        // a column whose position was worked out last ...
-  double known_position = 0.0;  // ... and that position
+  // The column whose position was worked out last, and that position.
+  int known = a - 1;
+  double known_position = 0.0;
+  // The run of the current span; positions lo <= p < hi lie in this
+  // occurrence of it.
   int run = 0;
-  double lo = 0.0, hi = 0.0;  // positions lo <= p < hi lie in this occurrence of the run
+  double lo = 0.0, hi = 0.0;
   int located = 0;
   while (i <= b) {
     const double here = known == i ? known_position : position(i);
