@@ -255,20 +255,95 @@ void group_release(EntityNode* node) {
   ent_delete(&cell.symbols, target);
 }
 
-void sym_count_ref(SymbolData* symbol, int raise) {
-  if ((symbol->use_count > 0 || symbol->second_count > 0) && symbol->entities != nullptr) {
-    EntityNode* node = symbol->entities;
-    do {
-      node = node->next;
-      if ((node->type & ENT_TYPE_MASK) == ENT_GROUP) {
-        GroupData* group = static_cast<GroupData*>(node->data);
-        if (group->header.style == GROUP_SYMBOL && group->target != nullptr) {
-          sym_count_ref(static_cast<SymbolData*>(group->target->data), raise);
-        }
+namespace {
+
+// Counting a symbol in follows every path of instances below it: a symbol
+// holding two instances of one that holds two instances of a third changes
+// the third four times. Done call by call, a chain of such symbols costs
+// two to the power of its length. The walk below gets the same counts by
+// visiting each symbol once and applying all the calls that reach it in one
+// step, which is exact because whether a call on a symbol descends into its
+// list depends only on that symbol's own counts.
+
+uint64_t walk_epoch = 0;
+
+// Calls `visit` with the target of every symbol instance in the list.
+template <typename Visit>
+void for_each_instance_target(EntityNode* head, Visit visit) {
+  if (head == nullptr) return;
+  EntityNode* node = head;
+  do {
+    node = node->next;
+    if ((node->type & ENT_TYPE_MASK) == ENT_GROUP) {
+      GroupData* group = static_cast<GroupData*>(node->data);
+      if (group->header.style == GROUP_SYMBOL && group->target != nullptr) {
+        visit(static_cast<SymbolData*>(group->target->data));
       }
-    } while (node != symbol->entities);
+    }
+  } while (node != head);
+}
+
+// Marks every symbol reachable from `symbol` and links them, from
+// `*order` on, so that each symbol comes before every symbol it holds an
+// instance of (a reverse post-order of the instances).
+void order_symbols(SymbolData* symbol, SymbolData** order) {
+  symbol->walk_mark = walk_epoch;
+  symbol->walk_calls = 0;
+  for_each_instance_target(symbol->entities, [order](SymbolData* target) {
+    if (target->walk_mark != walk_epoch) order_symbols(target, order);
+  });
+  symbol->walk_next = *order;
+  *order = symbol;
+}
+
+// Where use counts stop.
+constexpr int64_t COUNT_LIMIT = INT32_MAX;
+
+int64_t saturated(int64_t value) {
+  return value > COUNT_LIMIT ? COUNT_LIMIT : (value < -COUNT_LIMIT ? -COUNT_LIMIT : value);
+}
+
+// Of `calls` successive calls on the symbol, how many find a count above
+// zero and so descend into its list. Raising, call k sees use + k - 1;
+// lowering, use - k + 1.
+int64_t descending_calls(const SymbolData* symbol, int64_t calls, int raise) {
+  if (symbol->second_count > 0) return calls;
+  int64_t use = symbol->use_count;
+  if (!raise) return use <= 0 ? 0 : (use < calls ? use : calls);
+  int64_t first = use >= 1 ? 1 : 2 - use;
+  return calls >= first ? calls - first + 1 : 0;
+}
+
+}  // namespace
+
+// One call on a symbol: if its use count or second count is above zero,
+// each instance in its list makes the same call on its own symbol; then the
+// use count moves by one.
+void sym_count_ref(SymbolData* symbol, int raise) {
+  if (symbol->entities == nullptr || descending_calls(symbol, 1, raise) == 0) {
+    if (symbol->use_count != COUNT_LIMIT) {
+      symbol->use_count = static_cast<int32_t>(saturated(int64_t{symbol->use_count} + (raise ? 1 : -1)));
+    }
+    return;
   }
-  symbol->use_count += raise ? 1 : -1;
+  ++walk_epoch;
+  SymbolData* order = nullptr;
+  order_symbols(symbol, &order);
+  symbol->walk_calls = 1;
+  for (SymbolData* at = order; at != nullptr; at = at->walk_next) {
+    int64_t calls = at->walk_calls;
+    // A count that reached the limit no longer knows how far to come down,
+    // so it stays there and its symbol is never released. Every symbol it
+    // holds an instance of is reached along at least as many paths, so it
+    // is held at the limit as well.
+    if (calls == 0 || at->use_count == COUNT_LIMIT) continue;
+    int64_t descending = descending_calls(at, calls, raise);
+    at->use_count = static_cast<int32_t>(saturated(at->use_count + (raise ? calls : -calls)));
+    if (descending == 0) continue;
+    for_each_instance_target(at->entities, [descending](SymbolData* target) {
+      target->walk_calls = saturated(target->walk_calls + descending);
+    });
+  }
 }
 
 int sym_find(EntityNode* const* head, const char* name, EntityNode** result) {

@@ -142,6 +142,11 @@ struct SymbolData {
   // groups and the lists of the symbols its instances refer to. Set by the
   // reader; it bounds the recursion of counting, freeing and measuring.
   int16_t depth = 0;
+  // Scratch of sym_count_ref: the walk that last reached the symbol, the
+  // calls on it still to be applied, and the next symbol of the walk.
+  uint64_t walk_mark = 0;
+  int64_t walk_calls = 0;
+  SymbolData* walk_next = nullptr;
 };
 
 // The drawing root. Visible and group lists are drawn and measured; the
@@ -300,7 +305,11 @@ void ent_free_list(EntityNode** head);
 // Ends a group's claim on its members or its symbol.
 void group_release(EntityNode* node);
 // Raises (raise 1) or lowers the use count of a symbol and of the symbols
-// nested in it.
+// nested in it. A nested symbol changes once for every path of instances
+// that leads to it, but each symbol is visited once, so symbols shared at
+// every level cost their number, not their number of paths. A count that
+// reaches the limit of int32_t stays there: its symbol is never released
+// and stays in the symbol list.
 void sym_count_ref(SymbolData* symbol, int raise);
 // The newest symbol of the list named exactly `name`; 0 when none.
 int sym_find(EntityNode* const* head, const char* name, EntityNode** result);

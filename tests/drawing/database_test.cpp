@@ -151,6 +151,42 @@ TEST_F(DatabaseTest, NestedSymbolsAreCountedAndFreedInEitherOrder) {
   }
 }
 
+TEST_F(DatabaseTest, SymbolsSharedAtEveryLevelAreCountedOncePerPath) {
+  // S1 holds two instances of S0, S2 two of S1, and two instances of S2 are
+  // placed: S0 is reached along eight paths.
+  EntityNode* s0 = add_symbol("S0");
+  EntityNode* in_s1 = nullptr;
+  ASSERT_EQ(add_instance(&in_s1, s0), 1);
+  ASSERT_EQ(add_instance(&in_s1, s0), 1);
+  EntityNode* s1 = add_symbol("S1", in_s1);
+  EntityNode* in_s2 = nullptr;
+  ASSERT_EQ(add_instance(&in_s2, s1), 1);
+  ASSERT_EQ(add_instance(&in_s2, s1), 1);
+  EntityNode* s2 = add_symbol("S2", in_s2);
+  const struct {
+    const char* step;
+    int s2, s1, s0;
+  } expected[] = {{"symbols built", 0, 2, 4},
+                  {"first instance", 1, 2, 4},
+                  {"second instance", 2, 4, 8},
+                  {"one instance deleted", 1, 2, 4}};
+  auto check = [&](int i) {
+    EXPECT_EQ(use_count(s2), expected[i].s2) << expected[i].step;
+    EXPECT_EQ(use_count(s1), expected[i].s1) << expected[i].step;
+    EXPECT_EQ(use_count(s0), expected[i].s0) << expected[i].step;
+  };
+  check(0);
+  ASSERT_EQ(add_instance(&cell.visible, s2), 1);
+  check(1);
+  ASSERT_EQ(add_instance(&cell.visible, s2), 1);
+  check(2);
+  ent_delete(&cell.visible, cell.visible);
+  check(3);
+  ent_delete(&cell.visible, cell.visible);
+  EXPECT_EQ(cell.symbols, nullptr) << "the last instance frees S2, S1 and S0";
+  EXPECT_EQ(free_counter, counter_at_start);
+}
+
 TEST_F(DatabaseTest, FailedInstanceLeavesTheCountsAlone) {
   EntityNode* s = add_symbol("S");
   GroupData group;

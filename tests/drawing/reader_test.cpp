@@ -510,6 +510,57 @@ TEST_F(ReaderTest, SymbolChainsStopAtTheNestingLimit) {
   }
 }
 
+TEST_F(ReaderTest, SymbolsSharedAtEveryLevelLoadAndFree) {
+  // S0 ... S89, each holding two instances of the one before, and two
+  // instances of S89 in the visible list: 7 KB of file whose first symbol
+  // is reached along 2^90 paths. Counting follows each path in number only;
+  // a count that reaches the int32_t limit stays there, and its symbol
+  // stays in the symbol list when the instances go.
+  const int chain = 90;
+  auto put_instance = [](DrawingBytes* out, int of) {
+    put_i16(out, ENT_GROUP);
+    put_u8(out, 0), put_u8(out, 0), put_u8(out, GROUP_SYMBOL), put_u8(out, 0);
+    put_f32(out, 0), put_f32(out, 0), put_f32(out, 1), put_f32(out, 1);
+    put_f32(out, 0), put_f32(out, 0);
+    put_string(out, ("S" + std::to_string(of)).c_str());
+    put_i16(out, 0);
+    put_string(out, "");
+  };
+  DrawingBytes out = prelude(300);
+  for (int i = 0; i < chain; ++i) {
+    put_i16(&out, ENT_SYMBOL);
+    put_zeros(&out, 16);
+    put_string(&out, ("S" + std::to_string(i)).c_str());
+    put_i16(&out, 0);
+    for (int k = 0; i > 0 && k < 2; ++k) put_instance(&out, i - 1);
+    put_i16(&out, 0);
+  }
+  put_i16(&out, 0);
+  put_instance(&out, chain - 1);
+  put_instance(&out, chain - 1);
+  for (int i = 0; i < 3; ++i) put_i16(&out, 0);
+
+  ASSERT_EQ(load_bytes(out), 1) << all_captured();
+  EXPECT_TRUE(clean_load()) << all_captured();
+  auto symbols = nodes_of(cell.symbols);
+  ASSERT_EQ(symbols.size(), std::size_t{chain});
+  const int held = 31;  // S_i is reached along 2^(chain - i) paths
+  for (int i = 0; i < chain; ++i) {
+    int paths = chain - i;
+    int64_t expected = paths < held ? int64_t{1} << paths : INT32_MAX;
+    EXPECT_EQ(body_of<SymbolData>(symbols[i])->use_count, expected) << "S" << i;
+  }
+
+  ent_free_list(&cell.visible);
+  symbols = nodes_of(cell.symbols);
+  EXPECT_EQ(symbols.size(), std::size_t{chain - held + 1}) << "the counts below the limit came down";
+  for (const EntityNode* symbol : symbols) {
+    EXPECT_EQ(body_of<SymbolData>(symbol)->use_count, INT32_MAX) << body_of<SymbolData>(symbol)->name;
+  }
+  reset_drawing();
+  EXPECT_EQ(free_counter, counter_at_start);
+}
+
 TEST_F(ReaderTest, SymbolBoxesAreRecomputedBeforeVersion300) {
   for (int16_t version : VERSIONS) {
     reset_drawing();
