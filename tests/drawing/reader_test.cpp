@@ -312,6 +312,75 @@ TEST_F(ReaderTest, LongTextsAndStringsKeepTheirFirst4096Characters) {
   EXPECT_EQ(body_of<MarkerData>(visible[1])->placement.x, 11.0f) << "resumes after the NUL";
 }
 
+TEST_F(ReaderTest, FileEndingInEachSectionGivesThatSectionsMessages) {
+  // The sample drawing of version 300, written section by section to note
+  // where each begins, then cut one byte into each. Every later section is
+  // read afresh and finds the end of the file too.
+  build_sample_drawing(300);
+  fill_sample_records(300);
+  DrawingSource source = source_from_database();
+  DrawingBytes whole;
+  std::vector<std::size_t> starts;
+  write_logo(&whole);
+  starts.push_back(whole.bytes.size());
+  write_headers(&whole, source.header, source.title);
+  starts.push_back(whole.bytes.size());
+  write_file_stats(&whole, source.stats);
+  starts.push_back(whole.bytes.size());
+  write_globals(&whole, source.globals);
+  starts.push_back(whole.bytes.size());
+  write_view_names(&whole, source.view_names);
+  starts.push_back(whole.bytes.size());
+  write_name_table(&whole, source.range_names);
+  starts.push_back(whole.bytes.size());
+  write_name_table(&whole, source.layer_names);
+  starts.push_back(whole.bytes.size());
+  put_string(&whole, source.cell_name);
+  starts.push_back(whole.bytes.size());
+  write_entity_list(&whole, source.symbols);
+  starts.push_back(whole.bytes.size());
+  write_entity_list(&whole, source.visible);
+  starts.push_back(whole.bytes.size());
+  write_entity_list(&whole, source.groups);
+  starts.push_back(whole.bytes.size());
+  write_entity_list(&whole, source.masked);
+  reset_drawing();
+
+  const std::string header2 = "!!!! Fatal error reading file header (2).";
+  const std::string stats = "!!!! Fatal error reading file stats.";
+  const std::string globals = "!!!! Fatal error reading file globals.";
+  const std::string names = "!!!! Fatal error reading layers/ranges.";
+  const std::string symbols = "!!!! Fatal error reading symbol list.";
+  const struct {
+    const char* section;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {"headers", {header2, stats, globals, names, names, symbols}},
+      {"file stats", {stats, globals, names, names, symbols}},
+      {"globals", {globals, names, names, symbols}},
+      {"view names", {names, names, symbols}},
+      {"range names", {names, names, symbols}},
+      {"layer names", {names, symbols}},
+      {"cell name", {symbols}},
+      {"symbol list", {symbols}},
+      {"visible list", {"!!!! Fatal error reading visible list."}},
+      {"group list", {"!!!! Fatal error reading group list."}},
+      {"masked list", {"!!!! Fatal error reading masked list."}},
+  };
+  static_assert(std::size(cases) == 11);
+  ASSERT_EQ(starts.size(), std::size(cases));
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    reset_drawing();
+    captured_messages.clear();
+    DrawingBytes cut = whole;
+    cut.bytes.resize(starts[i] + 1);
+    EXPECT_EQ(load_bytes(cut), 0) << cases[i].section;
+    EXPECT_EQ(captured_errors(), cases[i].errors) << "cut one byte into the " << cases[i].section;
+  }
+  reset_drawing();
+  EXPECT_EQ(free_counter, counter_at_start);
+}
+
 // A visible list with one curve of `count` points, then a line that is read
 // only when the curve leaves the list going.
 DrawingBytes curve_file(int16_t count, int16_t points_written) {
