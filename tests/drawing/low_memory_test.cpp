@@ -1,0 +1,97 @@
+// The reader when the memory manager refuses a block: the note, the points
+// or the entity's own copy is lost, the list ends, and nothing leaks.
+#include "tests/drawing/drawing_test_support.h"
+
+// The memory manager, seen through the linker: a request of exactly
+// `refused_size` bytes is refused, every other one goes through.
+namespace {
+uint16_t refused_size = 0;
+}  // namespace
+
+extern "C" void* __real__Z9mem_alloct(uint16_t size);
+extern "C" void* __wrap__Z9mem_alloct(uint16_t size) {
+  if (refused_size != 0 && size == refused_size) return nullptr;
+  return __real__Z9mem_alloct(size);
+}
+
+namespace {
+
+class LowMemoryTest : public DrawingTest {
+ protected:
+  void TearDown() override {
+    refused_size = 0;
+    DrawingTest::TearDown();
+  }
+};
+
+// Sections 1 to 11 of an empty version-300 drawing and an empty symbol
+// list, ready for the visible list.
+DrawingBytes prelude() {
+  DrawingBytes out;
+  DrawingSource source;
+  write_drawing(&out, &source);
+  out.bytes.resize(out.bytes.size() - 6);  // the end marks of the last three lists
+  return out;
+}
+
+TEST_F(LowMemoryTest, RefusedBlocksEndTheListAndLeakNothing) {
+  const std::string list_failed = "!!!! Fatal error reading visible list.";
+  const struct {
+    const char* what;
+    uint16_t refused;
+    void (*record)(DrawingBytes*);
+    std::size_t entities;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {"note of a group", 1000,
+       [](DrawingBytes* out) {
+         put_i16(out, ENT_GROUP);
+         put_zeros(out, 28);
+         put_string(out, "G");
+         put_i16(out, 999);
+         put_zeros(out, 999);
+         put_i16(out, 0);  // its empty member list
+       },
+       1, {"!!!! No room for symbol note...ignoring it.", list_failed}},
+      {"points of a curve", 13 * sizeof(Point),
+       [](DrawingBytes* out) {
+         put_i16(out, ENT_CURVE);
+         put_zeros(out, 8);
+         put_u16(out, 0);
+         put_i16(out, 13);
+         put_zeros(out, 4 + 13 * sizeof(Point));
+       },
+       0, {"!!!! Not enough memory for polygon coords...ignoring them.", list_failed}},
+      {"copy of a text", 300,
+       [](DrawingBytes* out) {
+         put_i16(out, ENT_TEXT);
+         put_zeros(out, 28);
+         put_i16(out, 299);
+         put_string(out, ("L " + std::string(297, 't')).c_str());
+       },
+       0, {list_failed}},
+  };
+  for (const auto& c : cases) {
+    reset_drawing();
+    captured_messages.clear();
+    DrawingBytes out = prelude();
+    c.record(&out);
+    put_i16(&out, ENT_LINE);  // not read: the list has ended
+    put_zeros(&out, 4);
+    put_f32(&out, 0), put_f32(&out, 0), put_f32(&out, 1), put_f32(&out, 1);
+    for (int i = 0; i < 3; ++i) put_i16(&out, 0);
+    refused_size = c.refused;
+    EXPECT_EQ(load_bytes(out), 0) << c.what;
+    refused_size = 0;
+    EXPECT_EQ(captured_errors(), c.errors) << c.what << "\n" << all_captured();
+    auto visible = nodes_of(cell.visible);
+    ASSERT_EQ(visible.size(), c.entities) << c.what;
+    if (c.entities == 1) {
+      EXPECT_EQ(body_of<GroupData>(visible[0])->note, nullptr) << "the group stays without its note";
+    }
+    reset_drawing();
+    EXPECT_EQ(free_counter, counter_at_start) << c.what;
+  }
+}
+
+}  // namespace
