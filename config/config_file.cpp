@@ -7,6 +7,7 @@
 
 #include "config/config.h"
 #include "config/internal.h"
+#include "platform/platform.h"
 #include "support/support.h"
 
 namespace {
@@ -137,7 +138,7 @@ std::FILE* open_config(const char* name, int for_writing, char* path, std::size_
     return nullptr;
   }
   if (path != nullptr && path_size > 0) copy_bounded(path, full, path_size);
-  std::FILE* file = con_open_file(full, for_writing ? "w" : "r");
+  std::FILE* file = platform_open_file(full, for_writing ? "w" : "r");
   if (file == nullptr) {
     show_error("Unable to open config file: ", full);
     return nullptr;
@@ -241,8 +242,8 @@ int offer_config_save() {
     if (start_directory != nullptr &&
         make_full_path(config_path, sizeof config_path, DEFAULT_CONFIG_NAME, start_directory, ".cnf") &&
         make_full_path(backup_path, sizeof backup_path, BACKUP_CONFIG_NAME, start_directory, ".bak")) {
-      con_delete_file(backup_path);
-      con_rename_file(config_path, backup_path);
+      platform_delete_file(backup_path);
+      platform_rename_file(config_path, backup_path);
     }
   }
   if (!write_config(dry_run ? name : nullptr)) return 0;

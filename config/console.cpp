@@ -1,5 +1,4 @@
-// console.cpp: the settings' prompts and files over the platform's console
-// and DOS path adapter.
+// console.cpp: the settings' prompts over the platform's console.
 #include <cctype>
 #include <cstdarg>
 
@@ -52,14 +51,4 @@ void con_read_word(char* word, std::size_t size) {
     // Like a word read from a stream, an empty line waits for the next one.
     if (n > 0 || ended) return;
   }
-}
-
-std::FILE* con_open_file(const char* dos_path, const char* mode) {
-  return platform_open_file(dos_path, mode);
-}
-
-int con_delete_file(const char* dos_path) { return platform_delete_file(dos_path); }
-
-int con_rename_file(const char* from_dos_path, const char* to_dos_path) {
-  return platform_rename_file(from_dos_path, to_dos_path);
 }

@@ -25,7 +25,3 @@ int con_read_yes_no();
 // Reads one word of at most `size` - 1 characters, with echo; an empty
 // word at the end of the input.
 void con_read_word(char* word, std::size_t size);
-// Opens a file named by a DOS-form path with a stdio mode; null on failure.
-std::FILE* con_open_file(const char* dos_path, const char* mode);
-int con_delete_file(const char* dos_path);
-int con_rename_file(const char* from_dos_path, const char* to_dos_path);
