@@ -5,34 +5,29 @@
 
 #include <csignal>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
 
 #include "tests/util/pty_session.h"
+#include "tests/util/scratch_dir.h"
 
 namespace {
 
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vntdot-session-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    std::ofstream(directory_ + "/Site.dwg") << "not really a drawing";
+    ASSERT_FALSE(scratch_.path().empty());
+    ASSERT_TRUE(scratch_.add_file("Site.dwg", "not really a drawing"));
     ASSERT_TRUE(pty_.open());
     ASSERT_TRUE(pty_.modes_before().c_lflag & ICANON);
     ASSERT_TRUE(pty_.modes_before().c_lflag & ECHO);
   }
 
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   // Starts the program in the empty directory. It has no configuration file
   // there, says so and waits for a key; the key is given.
   void start() {
-    ASSERT_TRUE(pty_.launch(VNTDOT_BINARY, directory_, {{"VNTDOT_MEMORY", "512K"}}));
+    ASSERT_TRUE(pty_.launch(VNTDOT_BINARY, scratch_.path(), {{"VNTDOT_MEMORY", "512K"}}));
     std::string opening = read_until("Push any key to continue.");
     EXPECT_NE(opening.find(">>>> Available memory is 512K bytes."), std::string::npos) << opening;
     type("k");
@@ -52,7 +47,7 @@ class SessionTest : public ::testing::Test {
     EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
   }
 
-  std::string directory_;
+  ScratchDir scratch_{"session"};
   PtySession pty_;
 };
 

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/menu.h"
 #include "platform/platform.h"
 #include "support/support.h"
+#include "tests/util/scratch_dir.h"
 
 namespace {
 
@@ -19,16 +18,14 @@ namespace {
 class DirectorySearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vntdot-dir-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    ASSERT_EQ(mkdir((root_ + "/Plans").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir((root_ + "/Plans/Old").c_str(), 0755), 0);
+    ASSERT_FALSE(scratch_.path().empty());
+    ASSERT_TRUE(scratch_.add_directory("Plans"));
+    ASSERT_TRUE(scratch_.add_directory("Plans/Old"));
     for (const char* name : {"a.dwg", "B.DWG", "c.txt", "Old/x.dwg"}) {
-      std::ofstream(root_ + "/Plans/" + name) << "12345";
+      ASSERT_TRUE(scratch_.add_file(std::string("Plans/") + name, "12345")) << name;
     }
     ASSERT_NE(getcwd(saved_, sizeof saved_), nullptr);
-    ASSERT_EQ(chdir((root_ + "/Plans").c_str()), 0);
+    ASSERT_EQ(chdir(scratch_.path("Plans").c_str()), 0);
     remember_start_directory();
     console_force_utf8(0);
   }
@@ -37,7 +34,6 @@ class DirectorySearchTest : public ::testing::Test {
     console_force_utf8(-1);
     ASSERT_EQ(chdir(saved_), 0);
     remember_start_directory();
-    ASSERT_EQ(std::system(("rm -rf '" + root_ + "'").c_str()), 0);
   }
   // Runs the command on the keys; its screen output.
   std::string run(const std::string& keys) {
@@ -46,7 +42,7 @@ class DirectorySearchTest : public ::testing::Test {
     EXPECT_EQ(directory_search(), 1);
     return ::testing::internal::GetCapturedStdout();
   }
-  std::string root_;
+  ScratchDir scratch_{"dir"};
   char saved_[PATH_BUFFER_SIZE] = {};
 };
 
@@ -151,7 +147,9 @@ TEST_F(DirectorySearchTest, TextStopsAtSixtyFiveCharacters) {
 }
 
 TEST_F(DirectorySearchTest, LongListingsPause) {
-  for (int i = 0; i < 30; ++i) std::ofstream(root_ + "/Plans/f" + std::to_string(100 + i) + ".dwg");
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_TRUE(scratch_.add_file("Plans/f" + std::to_string(100 + i) + ".dwg", ""));
+  }
   std::string screen = run("\rkk");
   std::string listing = after(screen, "*.dwg\n\n");
   std::size_t prompt = listing.find("Press any key to continue . . .");

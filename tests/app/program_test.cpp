@@ -6,12 +6,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "tests/util/scratch_dir.h"
 
 namespace {
 
@@ -25,16 +25,9 @@ struct Outcome {
   std::string errors;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The shipped example configuration with its orientation set to portrait.
 std::string portrait_configuration() {
-  std::string text = slurp(std::string(VNTDOT_SOURCE_DIR) + "/examples/vntdot.cnf");
+  std::string text = read_file(std::string(VNTDOT_SOURCE_DIR) + "/examples/vntdot.cnf");
   std::size_t at = text.find("orientation = 1");
   if (at != std::string::npos) text.replace(at, 15, "orientation = 0");
   return text;
@@ -42,31 +35,24 @@ std::string portrait_configuration() {
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vntdot-program-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override {
-    ASSERT_EQ(std::system(("rm -rf '" + directory_ + "'").c_str()), 0);
-  }
+  void SetUp() override { ASSERT_FALSE(scratch_.path().empty()); }
 
   void write_file(const std::string& name, const std::string& text) {
-    std::ofstream(directory_ + "/" + name, std::ios::binary) << text;
+    ASSERT_TRUE(scratch_.add_file(name, text)) << name;
   }
 
   // Runs the program in the directory with standard input on /dev/null, or
   // closed when `close_input` is set.
   Outcome run(const std::vector<std::string>& arguments, const char* memory = "512K",
               bool close_input = false) {
-    std::string out_path = directory_ + "/.out";
-    std::string error_path = directory_ + "/.err";
+    std::string out_path = scratch_.path(".out");
+    std::string error_path = scratch_.path(".err");
     pid_t child = fork();
     if (child == 0) {
       int in = open("/dev/null", O_RDONLY);
       int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int err = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || err < 0 || chdir(directory_.c_str()) != 0) _exit(120);
+      if (in < 0 || out < 0 || err < 0 || chdir(scratch_.path().c_str()) != 0) _exit(120);
       dup2(in, 0);
       if (close_input) close(0);
       dup2(out, 1);
@@ -97,12 +83,12 @@ class ProgramTest : public ::testing::Test {
       waited += 5;
     }
     if (status != -1 && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-    result.out = slurp(out_path);
-    result.errors = slurp(error_path);
+    result.out = read_file(out_path);
+    result.errors = read_file(error_path);
     return result;
   }
 
-  std::string directory_;
+  ScratchDir scratch_{"program"};
 };
 
 std::string joined(const std::vector<std::string>& arguments) {
@@ -199,7 +185,7 @@ TEST_F(ProgramTest, BatchRunWithADrawingNameShowsNoMenu) {
 
 TEST_F(ProgramTest, CommandLineOrientationWinsOverTheConfiguration) {
   write_file("vntdot.cnf", portrait_configuration());
-  write_file("mycfg.cnf", slurp(std::string(VNTDOT_SOURCE_DIR) + "/examples/vntdot.cnf"));
+  write_file("mycfg.cnf", read_file(std::string(VNTDOT_SOURCE_DIR) + "/examples/vntdot.cnf"));
   struct Case {
     std::vector<std::string> arguments;
     const char* orientation;

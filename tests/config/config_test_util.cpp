@@ -1,7 +1,6 @@
 #include "config_test_util.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "config/config.h"
 #include "drawing/drawing.h"
@@ -16,14 +15,6 @@ void error_without_wait(const char* message) { show_text(message, ""); }
 }  // namespace
 
 void feed_keys(const std::string& keys) { console_script_input("", keys); }
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void write_file(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);

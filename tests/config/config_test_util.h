@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tests/util/scratch_dir.h"  // read_file
+
 // The next keys the program reads, without echo or as typed lines; the input
 // ends after them.
 void feed_keys(const std::string& keys);
@@ -26,8 +28,6 @@ auto quietly(Call call) {
   return result;
 }
 
-// Reads a whole file; "<missing>" when it cannot be opened.
-std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 
 // Every test starts from the built-in settings, with the start directory

@@ -4,23 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 
 #include "tests/util/pty_session.h"
+#include "tests/util/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(Session, LaserJetAt300DpiOnCom2IsSaved) {
   fs::path directory = fs::current_path() / "session";
@@ -60,7 +52,7 @@ TEST(Session, LaserJetAt300DpiOnCom2IsSaved) {
   int status = session.wait_status();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 
-  std::string saved = slurp(directory / "vntdot.cnf");
+  std::string saved = read_file(directory / "vntdot.cnf");
   EXPECT_EQ(saved.rfind("printer# = 8\nprn_name = gklasr.prn\nvri = 0\ncomport = 2\n"
                         "dpi_setting = 3\nposition = 1\nstrip_height = 8\n",
                         0),
@@ -68,7 +60,7 @@ TEST(Session, LaserJetAt300DpiOnCom2IsSaved) {
       << saved;
   EXPECT_NE(saved.find("xmax = 2400\nymax = 3000\nxdpi = 300\nydpi = 300\n"), std::string::npos)
       << saved;
-  EXPECT_EQ(slurp(directory / "vntdot.bak"), original);
+  EXPECT_EQ(read_file(directory / "vntdot.bak"), original);
 }
 
 }  // namespace

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/util/scratch_dir.h"
 
 namespace {
 
@@ -20,30 +19,25 @@ namespace {
 class PathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vntdot-paths-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    mkdir((root_ + "/Plans").c_str(), 0755);
-    mkdir((root_ + "/Plans/Sub").c_str(), 0755);
+    ASSERT_FALSE(scratch_.path().empty());
+    ASSERT_TRUE(scratch_.add_directory("Plans"));
+    ASSERT_TRUE(scratch_.add_directory("Plans/Sub"));
     for (const char* name : {"My-Long-Drawing.dwg", "site.DWG", "Site.dwg", "averylongname.config",
                              ".hidden.dwg", "notes.txt", "Sub/inner.dwg", "longbase2.dwg",
                              "longbase1.dwg"}) {
-      std::ofstream(root_ + "/Plans/" + name) << name;
+      ASSERT_TRUE(scratch_.add_file(std::string("Plans/") + name, name)) << name;
     }
-    setenv("VNTDOT_DRIVE_X", root_.c_str(), 1);
+    setenv("VNTDOT_DRIVE_X", scratch_.path().c_str(), 1);
   }
-  void TearDown() override {
-    unsetenv("VNTDOT_DRIVE_X");
-    std::string command = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
+  void TearDown() override { unsetenv("VNTDOT_DRIVE_X"); }
   std::string host(const char* dos) {
     char out[PLATFORM_PATH_SIZE];
     if (!platform_host_path(dos, out, sizeof out)) return "<refused>";
     std::string path = out;
-    return path.compare(0, root_.size(), root_) == 0 ? "~" + path.substr(root_.size()) : path;
+    const std::string& root = scratch_.path();
+    return path.compare(0, root.size(), root) == 0 ? "~" + path.substr(root.size()) : path;
   }
-  std::string root_;
+  ScratchDir scratch_{"paths"};
 };
 
 TEST_F(PathTest, DosNamesFindHostFiles) {
@@ -88,7 +82,7 @@ TEST_F(PathTest, OverlongPathsAreRefused) {
 TEST_F(PathTest, StartDirectoryIsInDosForm) {
   char saved[PLATFORM_PATH_SIZE];
   ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-  ASSERT_EQ(chdir((root_ + "/Plans/Sub").c_str()), 0);
+  ASSERT_EQ(chdir(scratch_.path("Plans/Sub").c_str()), 0);
   char dos[PLATFORM_PATH_SIZE];
   int mapped = platform_start_directory(dos, sizeof dos);
   std::string mapped_text = dos;
@@ -106,7 +100,7 @@ TEST_F(PathTest, StartDirectoryIsInDosForm) {
   EXPECT_EQ(mapped, 1);
   EXPECT_EQ(mapped_text, "X:\\Plans\\Sub\\");
   EXPECT_EQ(plain, 1);
-  std::string expected = "C:" + root_ + "/Plans/Sub/";
+  std::string expected = "C:" + scratch_.path("Plans/Sub/");
   for (char& c : expected) {
     if (c == '/') c = '\\';
   }
@@ -125,9 +119,9 @@ TEST_F(PathTest, FilesOpenRenameAndDeleteThroughDosPaths) {
   EXPECT_STREQ(text, "notes.txt");
 
   EXPECT_EQ(platform_rename_file("X:\\plans\\notes.txt", "X:\\plans\\notes.bak"), 1);
-  EXPECT_EQ(access((root_ + "/Plans/notes.bak").c_str(), F_OK), 0);
+  EXPECT_EQ(access(scratch_.path("Plans/notes.bak").c_str(), F_OK), 0);
   EXPECT_EQ(platform_delete_file("X:\\plans\\NOTES.BAK"), 1);
-  EXPECT_NE(access((root_ + "/Plans/notes.bak").c_str(), F_OK), 0);
+  EXPECT_NE(access(scratch_.path("Plans/notes.bak").c_str(), F_OK), 0);
   EXPECT_EQ(platform_delete_file("X:\\plans\\notes.bak"), 0);
   EXPECT_EQ(platform_open_file("X:\\plans\\absent.txt", "r"), nullptr);
   EXPECT_EQ(platform_is_directory("X:\\PLANS\\SUB"), 1);
@@ -183,16 +177,16 @@ namespace {
 // Kernel files: ./ first, then $VNTDOT_HOME, then the installed data
 // directory; names match without regard to case.
 TEST(KernelFiles, FoundAlongTheSearchPath) {
-  char pattern[] = "/tmp/vntdot-kernel-files-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string root = pattern;
-  ASSERT_EQ(mkdir((root + "/work").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir((root + "/home").c_str(), 0755), 0);
-  std::ofstream(root + "/work/both.prn") << "work";
-  std::ofstream(root + "/home/both.prn") << "home";
-  std::ofstream(root + "/home/Upper.FNT") << "home";
-  ASSERT_EQ(mkdir((root + "/work/dir.dev").c_str(), 0755), 0);
-  std::ofstream(root + "/home/dir.dev") << "home";
+  ScratchDir scratch("kernel-files");
+  const std::string& root = scratch.path();
+  ASSERT_FALSE(root.empty());
+  ASSERT_TRUE(scratch.add_directory("work"));
+  ASSERT_TRUE(scratch.add_directory("home"));
+  ASSERT_TRUE(scratch.add_file("work/both.prn", "work"));
+  ASSERT_TRUE(scratch.add_file("home/both.prn", "home"));
+  ASSERT_TRUE(scratch.add_file("home/Upper.FNT", "home"));
+  ASSERT_TRUE(scratch.add_directory("work/dir.dev"));
+  ASSERT_TRUE(scratch.add_file("home/dir.dev", "home"));
   char saved[PLATFORM_PATH_SIZE];
   ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
   ASSERT_EQ(chdir((root + "/work").c_str()), 0);
@@ -226,7 +220,6 @@ TEST(KernelFiles, FoundAlongTheSearchPath) {
     unsetenv("VNTDOT_HOME");
   }
   ASSERT_EQ(chdir(saved), 0);
-  ASSERT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }
 
 }  // namespace
