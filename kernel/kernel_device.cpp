@@ -65,21 +65,8 @@ void apply_device_geometry() {
 }  // namespace
 
 void gk_set_device(const char* file) {
-  char path[KERNEL_PATH_SIZE];
-  if (!file || !*file || std::strlen(file) >= KERNEL_NAME_SIZE) {
-    kernel_latch_error(GK_OP_SET_DEVICE, GK_ERR_INVALID_FILENAME);
-    return;
-  }
-  if (!platform_find_kernel_file(file, path, sizeof path)) {
-    kernel_latch_error(GK_OP_SET_DEVICE, GK_ERR_FILE_NOT_FOUND);
-    return;
-  }
   RasterDevice device;
-  int error = GK_ERR_NONE;
-  if (!read_driver_file(path, "raster device", device_entry, &device, &error)) {
-    kernel_latch_error(GK_OP_SET_DEVICE, error);
-    return;
-  }
+  if (!load_driver_file(GK_OP_SET_DEVICE, file, "raster device", device_entry, &device)) return;
   // A page device needs a whole page; one that names both is ambiguous.
   if (device.page.width > 0 && device.mode_count > 0) {
     kernel_latch_error(GK_OP_SET_DEVICE, GK_ERR_WRONG_FILE_TYPE);

@@ -33,8 +33,7 @@ int refuse(int* error, int code, std::FILE* file) {
   return 0;
 }
 
-}  // namespace
-
+// Reads the file at `path`; 0 with the error number in *error.
 int read_driver_file(const char* path, const char* type, DriverEntry entry, void* context,
                      int* error) {
   std::FILE* file = std::fopen(path, "rb");
@@ -76,4 +75,20 @@ int read_driver_file(const char* path, const char* type, DriverEntry entry, void
   if (failed) return refuse(error, GK_ERR_FILE_NOT_FOUND, nullptr);
   if (entries == 0) return refuse(error, GK_ERR_WRONG_FILE_TYPE, nullptr);
   return 1;
+}
+
+}  // namespace
+
+int load_driver_file(int operation, const char* file, const char* type, DriverEntry entry,
+                     void* context) {
+  char path[KERNEL_PATH_SIZE];
+  int error = GK_ERR_NONE;
+  if (!file || !*file || std::strlen(file) >= KERNEL_NAME_SIZE)
+    error = GK_ERR_INVALID_FILENAME;
+  else if (!platform_find_kernel_file(file, path, sizeof path))
+    error = GK_ERR_FILE_NOT_FOUND;
+  else if (read_driver_file(path, type, entry, context, &error))
+    return 1;
+  kernel_latch_error(operation, error);
+  return 0;
 }

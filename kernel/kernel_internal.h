@@ -269,8 +269,11 @@ void kernel_wide_segment(double u0, double v0, double u1, double v1, const Strok
 // callback returns 0 to refuse the file.
 using DriverEntry = int (*)(void* context, const char* key, const char* value, int line);
 
-// 0 with GK_ERR_FILE_NOT_FOUND when the file cannot be read and
-// GK_ERR_WRONG_FILE_TYPE when a line is not `key = value`, the first entry is
-// not `type = <type>` or the callback refuses an entry.
-int read_driver_file(const char* path, const char* type, DriverEntry entry, void* context,
-                     int* error);
+// Looks the kernel file `file` up on the search path and reads it. 0, with
+// the error latched for `operation`: GK_ERR_INVALID_FILENAME for a missing,
+// empty or over-long name, GK_ERR_FILE_NOT_FOUND when the file is not there
+// or cannot be read, GK_ERR_WRONG_FILE_TYPE when a line is not
+// `key = value`, the first entry is not `type = <type>` or the callback
+// refuses an entry.
+int load_driver_file(int operation, const char* file, const char* type, DriverEntry entry,
+                     void* context);

@@ -108,21 +108,9 @@ int printer_entry(void* context, const char* key, const char* value, int /*line*
 }  // namespace
 
 void gk_load_printer_driver(const char* file) {
-  char path[KERNEL_PATH_SIZE];
-  if (!file || !*file || std::strlen(file) >= KERNEL_NAME_SIZE) {
-    kernel_latch_error(GK_OP_LOAD_PRINTER_DRIVER, GK_ERR_INVALID_FILENAME);
-    return;
-  }
-  if (!platform_find_kernel_file(file, path, sizeof path)) {
-    kernel_latch_error(GK_OP_LOAD_PRINTER_DRIVER, GK_ERR_FILE_NOT_FOUND);
-    return;
-  }
   PrinterFile parsed;
-  int error = GK_ERR_NONE;
-  if (!read_driver_file(path, "printer driver", printer_entry, &parsed, &error)) {
-    kernel_latch_error(GK_OP_LOAD_PRINTER_DRIVER, error);
+  if (!load_driver_file(GK_OP_LOAD_PRINTER_DRIVER, file, "printer driver", printer_entry, &parsed))
     return;
-  }
   PrinterDriver& driver = parsed.driver;
   // A driver names its format, its output, its colours (each of them) and
   // at least one resolution.

@@ -240,6 +240,28 @@ TEST(PrinterDriver, MissingOrFaultyDriverKeepsTheOneBefore) {
   EXPECT_STREQ(kernel_state.driver.file, "gklasr.prn");
 }
 
+TEST(KernelFile, BadNamesAreInvalidFilenamesAndKeepTheDeviceAndDriverBefore) {
+  const std::string long_name = std::string(60, 'a') + ".dev";  // 64 characters
+  const char* const names[] = {nullptr, "", long_name.c_str()};
+  for (const char* name : names) {
+    const char* shown = name ? name : "(null)";
+    gk_reset();
+    gk_set_device("gkvdem.dev");
+    gk_load_printer_driver("gklasr.prn");
+    int function = 0, error = 0;
+    gk_set_device(name);
+    gk_inq_error(&function, &error);
+    EXPECT_EQ(function, GK_OP_SET_DEVICE) << shown;
+    EXPECT_EQ(error, GK_ERR_INVALID_FILENAME) << shown;
+    gk_load_printer_driver(name);
+    gk_inq_error(&function, &error);
+    EXPECT_EQ(function, GK_OP_LOAD_PRINTER_DRIVER) << shown;
+    EXPECT_EQ(error, GK_ERR_INVALID_FILENAME) << shown;
+    EXPECT_STREQ(kernel_state.device.name, "VDEM") << shown;
+    EXPECT_STREQ(kernel_state.driver.file, "gklasr.prn") << shown;
+  }
+}
+
 TEST(PrinterDriver, SpoolerQueueAndFilePatternsAreAccepted) {
   ScratchFile file("queue.prn",
                    "type = printer driver\nformat = pcl\noutput = lp:Office_2.east\ncolors = 2\n"
