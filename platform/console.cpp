@@ -166,13 +166,21 @@ void write_filtered(std::FILE* stream, const char* bytes, std::size_t length) {
   std::fflush(stream);
 }
 
-void enter_raw_mode() {
-  if (!console.started || !input_is_terminal()) return;
-  termios raw = console.saved;
+// The modes of raw input made from the terminal's own: no echo, no line
+// editing, no translation of CR or NL, no flow control, one byte at a time.
+// Safe in a signal handler.
+termios raw_modes(const termios& saved) {
+  termios raw = saved;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+void enter_raw_mode() {
+  if (!console.started || !input_is_terminal()) return;
+  termios raw = raw_modes(console.saved);
   if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) {
     console.raw_active = 1;
     signal_raw_active = 1;
@@ -206,11 +214,7 @@ void on_suspend(int) {
   // Continued: take the terminal again.
   std::signal(SIGTSTP, on_suspend);
   if (was_raw) {
-    termios raw = signal_saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    termios raw = raw_modes(signal_saved);
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   }
 }
