@@ -280,6 +280,19 @@ int read_utf8_character(int lead) {
   return code_point_to_cp437(code);
 }
 
+// Drops the script and every byte and key read but not yet delivered, and
+// forgets that the input ended: the next read starts afresh.
+void forget_input() {
+  console.scripted = 0;
+  console.script.clear();
+  console.script_position = 0;
+  console.script_ahead = 0;
+  console.raw_pending.clear();
+  console.keys_pending.clear();
+  console.input_ended = 0;
+  console.last_was_cr = 0;
+}
+
 }  // namespace
 
 void console_start() {
@@ -458,26 +471,15 @@ void console_bell() {
 }
 
 void console_script_input(std::string_view typed_ahead, std::string_view later) {
+  forget_input();
   console.scripted = 1;
   console.script.assign(typed_ahead);
   console.script.append(later);
-  console.script_position = 0;
   console.script_ahead = typed_ahead.size();
-  console.raw_pending.clear();
-  console.keys_pending.clear();
-  console.input_ended = 0;
-  console.last_was_cr = 0;
 }
 
 void console_script_end() {
-  console.scripted = 0;
-  console.script.clear();
-  console.script_position = 0;
-  console.script_ahead = 0;
-  console.raw_pending.clear();
-  console.keys_pending.clear();
-  console.input_ended = 0;
-  console.last_was_cr = 0;
+  forget_input();
 }
 
 void console_force_utf8(int utf8) {
