@@ -12,29 +12,14 @@
 
 #include "config/config.h"
 #include "drawing/drawing.h"
+#include "platform/platform.h"
 #include "support/support.h"
 
 namespace {
 
 std::string to_utf8(const char* cp437) {
-  static const struct {
-    unsigned char byte;
-    const char* text;
-  } box[] = {{0xC4, "─"}, {0xB3, "│"}, {0xDA, "┌"}, {0xC2, "┬"}, {0xBF, "┐"},
-             {0xC3, "├"}, {0xB4, "┤"}, {0xC0, "└"}, {0xC1, "┴"}, {0xD9, "┘"}};
   std::string out;
-  for (const char* p = cp437; *p != '\0'; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    const char* mapped = nullptr;
-    for (const auto& entry : box) {
-      if (entry.byte == c) mapped = entry.text;
-    }
-    if (mapped != nullptr) {
-      out += mapped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
+  for (const char* p = cp437; *p != '\0'; ++p) out += cp437_to_utf8(static_cast<uint8_t>(*p));
   return out;
 }
 
