@@ -187,23 +187,8 @@ void walk_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int first, int64_
   const int64_t major_lo = x_major ? k.clip_x1 : k.clip_y1, major_hi = x_major ? k.clip_x2 : k.clip_y2;
   const int64_t minor_lo = x_major ? k.clip_y1 : k.clip_x1, minor_hi = x_major ? k.clip_y2 : k.clip_x2;
 
-  if (major == 0) {
-    if (first == 0 && x0 >= k.clip_x1 && x0 <= k.clip_x2 && y0 >= k.clip_y1 && y0 <= k.clip_y2) {
-      WalkPosition position;
-      position.row = static_cast<std::size_t>(y0) * k.raster.row_bytes;
-      position.x = static_cast<unsigned>(x0);
-      StrokePen dot = pen;
-      switch (k.raster.bits_per_pixel) {
-        case 1: walk_dispatch<1>(true, position, 1, base, 0, 0, 0, 1, dot); break;
-        case 2: walk_dispatch<2>(true, position, 1, base, 0, 0, 0, 1, dot); break;
-        case 4: walk_dispatch<4>(true, position, 1, base, 0, 0, 0, 1, dot); break;
-        default: walk_dispatch<8>(true, position, 1, base, 0, 0, 0, 1, dot); break;
-      }
-    }
-    return;
-  }
-
-  // Steps whose major coordinate is inside.
+  // Steps whose major coordinate is inside. A segment within one pixel
+  // (major 0) has the single step 0.
   int64_t i_lo = major_sign > 0 ? major_lo - major0 : major0 - major_hi;
   int64_t i_hi = major_sign > 0 ? major_hi - major0 : major0 - major_lo;
   i_lo = std::max<int64_t>(i_lo, first);
@@ -220,7 +205,7 @@ void walk_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int first, int64_
   if (i_lo > i_hi) return;
 
   const int64_t numerator = 2 * minor * i_lo + major;
-  const int64_t m0 = floor_div(numerator, 2 * major);
+  const int64_t m0 = major > 0 ? floor_div(numerator, 2 * major) : 0;
   WalkPosition position;
   position.error = numerator - 2 * major * m0;
   const int64_t x = x0 + sx * (x_major ? i_lo : m0);

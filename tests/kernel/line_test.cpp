@@ -72,6 +72,31 @@ TEST(Line, CurrentPointFollowsTheLastLine) {
   EXPECT_EQ(picture(), rows({"#####", "....#", "....#"}));
 }
 
+TEST(Line, SegmentWithinOnePixelSetsItOnlyInsideTheViewport) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 5, 1);
+  gk_set_viewport(1, 0, 3, 0);
+  const double xs[] = {0, 2, 4};
+  for (double x : xs) {
+    gk_move_abs(x, 0);
+    gk_line_abs(x, 0);
+  }
+  EXPECT_EQ(picture(), rows({"..#.."}));
+}
+
+TEST(Style, SegmentWithinOnePixelTakesOneStepOfTheRuns) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 5, 1, 15);
+  const int16_t pattern[13] = {2, 2, 1, 3, 1};
+  gk_define_line_style(4, pattern);
+  gk_set_line_style(4);
+  gk_move_abs(1, 0);
+  gk_line_abs(1, 0);  // its pixel, at the first run
+  gk_line_abs(1, 0);  // continues on that pixel: draws nothing, the runs stay
+  gk_line_abs(3, 0);
+  EXPECT_EQ(picture(), rows({".232."}));
+}
+
 // Every line of the table is drawn once into a 24 x 16 page and once into
 // the same page behind a viewport; inside the viewport both must agree, and
 // nothing may show outside it.
