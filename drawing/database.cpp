@@ -47,6 +47,24 @@ Body* copy_body(const Body* body) {
   return copy;
 }
 
+// Gives a copied group or symbol body its own name and note (the note only
+// when the template has one) and links it; on any failure frees what it
+// made, the body included.
+template <typename Body>
+int add_named_body(EntityNode** head, uint16_t type, Body* copy, const Body* from) {
+  copy->note = nullptr;
+  copy->name = copy_string(from->name);
+  if (copy->name != nullptr && from->note != nullptr) copy->note = copy_string(from->note);
+  if (copy->name == nullptr || (from->note != nullptr && copy->note == nullptr) ||
+      !ent_add(head, type, copy)) {
+    release(copy->note);
+    release(copy->name);
+    release(copy);
+    return 0;
+  }
+  return 1;
+}
+
 // Links a copied body; frees it when the node cannot be made.
 template <typename Body>
 int add_body(EntityNode** head, uint16_t type, Body* body) {
@@ -157,19 +175,7 @@ int ent_new_group(EntityNode** head, const GroupData* group) {
     return 0;
   }
   GroupData* copy = copy_body(group);
-  if (copy == nullptr) return 0;
-  copy->note = nullptr;
-  copy->name = copy_string(group->name);
-  if (copy->name != nullptr && group->note != nullptr) {
-    copy->note = copy_string(group->note);
-  }
-  if (copy->name == nullptr || (group->note != nullptr && copy->note == nullptr) ||
-      !ent_add(head, ENT_GROUP, copy)) {
-    release(copy->note);
-    release(copy->name);
-    release(copy);
-    return 0;
-  }
+  if (copy == nullptr || !add_named_body(head, ENT_GROUP, copy, group)) return 0;
   // Counted only once the node exists, so that a failure above leaves the
   // counts as they were (lowering is not the exact inverse of raising).
   if (instance) sym_count_ref(static_cast<SymbolData*>(group->target->data), 1);
@@ -178,20 +184,7 @@ int ent_new_group(EntityNode** head, const GroupData* group) {
 
 int ent_new_symbol(EntityNode** head, const SymbolData* symbol) {
   SymbolData* copy = copy_body(symbol);
-  if (copy == nullptr) return 0;
-  copy->note = nullptr;
-  copy->name = copy_string(symbol->name);
-  if (copy->name != nullptr && symbol->note != nullptr) {
-    copy->note = copy_string(symbol->note);
-  }
-  if (copy->name == nullptr || (symbol->note != nullptr && copy->note == nullptr) ||
-      !ent_add(head, ENT_SYMBOL, copy)) {
-    release(copy->note);
-    release(copy->name);
-    release(copy);
-    return 0;
-  }
-  return 1;
+  return copy != nullptr ? add_named_body(head, ENT_SYMBOL, copy, symbol) : 0;
 }
 
 // ---------------------------------------------------------------------------
