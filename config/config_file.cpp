@@ -104,7 +104,7 @@ void emit(std::FILE* out, const char* format, ...) {
   if (out != nullptr) {
     std::fputs(line, out);
   } else {
-    con_printf("%s", line);
+    console_printf("%s", line);
   }
 }
 
@@ -227,14 +227,14 @@ int write_config(const char* name) {
 }
 
 int offer_config_save() {
-  con_printf("Do you want this saved as your default configuration (y/n) ? ");
+  console_printf("Do you want this saved as your default configuration (y/n) ? ");
   int answer = con_read_yes_no();
-  con_printf("%c\n", answer);
+  console_printf("%c\n", answer);
   if (answer != 'y') return 0;
 
   char name[64] = {};
   if (dry_run) {
-    con_printf("Enter name of configuration file to write to:");
+    console_printf("Enter name of configuration file to write to:");
     con_read_word(name, sizeof name);
   } else {
     char config_path[PATH_BUFFER_SIZE];

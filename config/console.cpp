@@ -1,18 +1,8 @@
 // console.cpp: the settings' prompts over the platform's console.
 #include <cctype>
-#include <cstdarg>
 
 #include "config/internal.h"
 #include "platform/platform.h"
-
-void con_printf(const char* format, ...) {
-  char text[512];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
-  console_write(text);
-}
 
 int con_read_choice(const char* accepted) {
   for (;;) {

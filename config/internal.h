@@ -14,9 +14,7 @@ int set_prn_name(const char* name);
 void reset_printer_state();
 void reset_layout_state();
 
-// Console helpers over the platform's console and files.
-// Formatted output to standard output (through the code page filter).
-void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Key and word prompts over the platform's console.
 // Reads keys without echo until one is in `accepted` (lower case; keys are
 // compared in lower case) and returns it; 0 when the input ended first.
 int con_read_choice(const char* accepted);

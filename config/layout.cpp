@@ -3,6 +3,7 @@
 #include "config/config.h"
 #include "config/internal.h"
 #include "drawing/drawing.h"
+#include "platform/platform.h"
 
 int16_t view_fallback = -2;
 
@@ -77,17 +78,17 @@ int choose_scaling() {
 
 // A count the input ended before leaves its setting as it was.
 void ask_page_counts() {
-  con_printf("\nNumber of pages across (horizontally) : ");
+  console_printf("\nNumber of pages across (horizontally) : ");
   int across = read_page_count();
   if (across == 0) {
-    con_printf("\n");
+    console_printf("\n");
     return;
   }
-  con_printf("%c\nNumber of pages up (vertically) : ", '0' + across);
+  console_printf("%c\nNumber of pages up (vertically) : ", '0' + across);
   prt.xpages = static_cast<int16_t>(across);
   int up = read_page_count();
   if (up != 0) {
-    con_printf("%c", '0' + up);
+    console_printf("%c", '0' + up);
     prt.ypages = static_cast<int16_t>(up);
   }
   set_viewdep_params();

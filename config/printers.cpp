@@ -223,7 +223,7 @@ void apply_resolution_row(const ResolutionRow& row) {
 
 void set_palette() {
   if (debug_mode) {
-    con_printf("setting pallette...\n");
+    console_printf("setting pallette...\n");
     push_any_key();
   }
   if (palette != nullptr) mem_free(palette);
@@ -262,7 +262,7 @@ void set_printer(int p) {
   } else {
     gk_load_printer_driver(prn_name);
     if (debug_mode) {
-      con_printf("setting printer....\n");
+      console_printf("setting printer....\n");
       push_any_key();
     }
     gk_set_printer_attr(default_attr_table);
@@ -290,13 +290,13 @@ int choose_resolution() {
 }
 
 int other_driver_dialog(char* buffer) {
-  con_printf("\nFor instructions, see file readme.dot\n\n");
-  con_printf("Do you wish to continue (y/n) ? ");
+  console_printf("\nFor instructions, see file readme.dot\n\n");
+  console_printf("Do you wish to continue (y/n) ? ");
   int answer = con_read_yes_no();
-  con_printf("%c\n", answer);
+  console_printf("%c\n", answer);
   if (answer != 'y') return 0;
 
-  con_printf("enter driver name:  ");
+  console_printf("enter driver name:  ");
   con_read_word(buffer, 64);
   // Nothing typed (or the input ended): nothing changes.
   if (buffer[0] == '\0') return 0;
@@ -304,7 +304,7 @@ int other_driver_dialog(char* buffer) {
   prt.printer = PRINTER_OTHER;
 
   char config_name[64];
-  con_printf("\nenter configuration filename:  ");
+  console_printf("\nenter configuration filename:  ");
   con_read_word(config_name, sizeof config_name);
   read_config(config_name);
   return 1;
@@ -338,10 +338,10 @@ int select_printer() {
   if (choice == PRINTER_CORDATA) {
     printer_port = 0;
   } else if (choice == 7 || choice == 8) {
-    con_printf("Type '1' for COM1: or '2' for COM2: - ");
+    console_printf("Type '1' for COM1: or '2' for COM2: - ");
     int port = con_read_choice("12");
     if (port == 0) port = '0' + prt.comport;
-    con_printf("%c\n", port);
+    console_printf("%c\n", port);
     prt.comport = static_cast<int16_t>(port - '0');
     printer_port = prt.comport;
   } else {

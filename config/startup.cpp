@@ -52,14 +52,14 @@ void rename_owned(const char** slot, const char* text) {
 }
 
 void init_cell() {
-  if (debug_mode) con_printf("in init_cell...\n");
+  if (debug_mode) console_printf("in init_cell...\n");
   const char* name = cell.name;
   rename_owned(&name, "First");
   cell.name = const_cast<char*>(name);
 }
 
 void init_view_names() {
-  if (debug_mode) con_printf("in init_view_names...\n");
+  if (debug_mode) console_printf("in init_view_names...\n");
   // Entries 0 and 1 are constant texts, never released.
   view_names[0] = " Default view";
   view_names[1] = " Extent view";
@@ -81,14 +81,14 @@ void reset_startup() {
 }
 
 void init_kernel() {
-  if (debug_mode) con_printf("init kernel...\n");
+  if (debug_mode) console_printf("init kernel...\n");
   for (int i = 0; i < LINE_TYPE_COUNT; ++i) {
     if (line_style_map[i] > 3) gk_define_line_style(line_style_map[i], dash_pattern[i]);
   }
 }
 
 void init_misc() {
-  if (debug_mode) con_printf("init misc...\n");
+  if (debug_mode) console_printf("init misc...\n");
   init_cell();
   init_view_names();
   mx_stack_reset();
@@ -106,7 +106,7 @@ void shutdown_graphics() {
 }
 
 void set_viewdep_params() {
-  if (debug_mode) con_printf("setting viewdep params\n");
+  if (debug_mode) console_printf("setting viewdep params\n");
   prt.page_aspect = static_cast<double>(prt.ymax) / prt.xmax;
   prt.dot_aspect = static_cast<double>(prt.ydpi) / prt.xdpi;
   bool landscape = prt.orientation == 1;
@@ -121,7 +121,7 @@ void set_viewdep_params() {
 }
 
 void set_aspect() {
-  if (debug_mode) con_printf("setting aspect, aspect = %f\n", viewdep.pixel_aspect);
+  if (debug_mode) console_printf("setting aspect, aspect = %f\n", viewdep.pixel_aspect);
   kernel_aspect = static_cast<float>(viewdep.pixel_aspect);
   gk_set_aspect(kernel_aspect);
 }
@@ -136,7 +136,7 @@ void apply_aspect_once() {
 void clear_aspect_applied() { aspect_applied = 0; }
 
 int load_font(int n) {
-  if (debug_mode) con_printf("loading font...\n");
+  if (debug_mode) console_printf("loading font...\n");
   if (n < 0 || n >= FONT_COUNT) return 0;
   char found[PATH_BUFFER_SIZE];
   if (!platform_find_kernel_file(font_files[n], found, sizeof found)) return 0;
