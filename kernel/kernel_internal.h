@@ -239,6 +239,13 @@ struct StrokePen {
 // The pen of the current attributes.
 StrokePen kernel_current_pen();
 
+// The colour a style run paints: -1 is the pen's colour, and a colour above
+// the current depth (defined while it was deeper) its highest colour.
+inline int kernel_run_color(const StyleRun& run, int pen_color) {
+  if (run.color < 0) return pen_color;
+  return run.color > kernel_state.max_color ? kernel_state.max_color : run.color;
+}
+
 // Strokes the segment (u0, v0)-(u1, v1), continuous device coordinates, with
 // `pen`, clipped exactly to the clipping rectangle. `phase` is the pattern
 // position at the start and is advanced past the segment; `continues` says

@@ -79,9 +79,7 @@ void cursor_advance(RunCursor* cursor, int64_t pixels) {
 }
 
 int cursor_color(const RunCursor& cursor) {
-  const int color = cursor.style->runs[cursor.run].color;
-  if (color < 0) return cursor.pen_color;
-  return color > k.max_color ? k.max_color : color;
+  return kernel_run_color(cursor.style->runs[cursor.run], cursor.pen_color);
 }
 
 // One pixel of a raster of `Bits` bits; `fill` holds the colour in every

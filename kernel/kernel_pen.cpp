@@ -114,8 +114,7 @@ void styled_row(const StrokePen& pen, int j, int a, int b, double u0, double v0,
     } else {
       last = b;
     }
-    const int color = style.runs[run].color;
-    kernel_fill_span(j, i, last, color < 0 ? pen.color : color > k.max_color ? k.max_color : color);
+    kernel_fill_span(j, i, last, kernel_run_color(style.runs[run], pen.color));
     i = last + 1;
   }
 }

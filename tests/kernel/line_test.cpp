@@ -292,6 +292,24 @@ TEST(Style, PatternContinuesAtJointsAndRestartsAtAMove) {
                              }));
 }
 
+TEST(Style, RunColourAboveTheDepthPaintsTheHighestColour) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 8, 5, 3);
+  const int16_t pattern[13] = {2, 6, 2, 0, 1};  // colour 6 in a four-colour raster
+  gk_define_line_style(4, pattern);
+  gk_set_line_style(4);
+  gk_move_abs(0, 0);
+  gk_line_abs(7, 0);
+  gk_set_line_width(3);
+  gk_move_abs(2, 3);
+  gk_line_abs(5, 3);
+  EXPECT_EQ(picture(), rows({"33.33.33",
+                             "........",
+                             ".333.33.",
+                             ".333.33.",
+                             ".333.33."}));
+}
+
 TEST(Style, RedefiningAStyleTakesACopy) {
   int16_t pattern[13] = {2, 1, 1, 0, 1};
   std::vector<uint8_t> block;
