@@ -14,13 +14,20 @@ constexpr StyleRun SHORT_DASH[] = {{-1, 6}, {0, 3}};
 static_assert(sizeof DOTTED / sizeof DOTTED[0] == 2);
 static_assert(sizeof SHORT_DASH / sizeof SHORT_DASH[0] == 2);
 
-void set_builtin_style(LineStyle* style, const StyleRun* runs, int count) {
-  style->run_count = count;
+template <int Count>
+void set_builtin_style(LineStyle* style, const StyleRun (&runs)[Count]) {
+  static_assert(Count <= KERNEL_MAX_RUNS);
+  style->run_count = Count;
   style->period = 0;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < Count; ++i) {
     style->runs[i] = runs[i];
     style->period += runs[i].length;
   }
+}
+
+void set_builtin_styles() {
+  set_builtin_style(&kernel_state.styles[2], DOTTED);
+  set_builtin_style(&kernel_state.styles[3], SHORT_DASH);
 }
 
 }  // namespace
@@ -52,8 +59,7 @@ void gk_inq_error(int* function, int* error) {
 void gk_reset() {
   kernel_release_raster();
   kernel_state = KernelState{};
-  set_builtin_style(&kernel_state.styles[2], DOTTED, 2);
-  set_builtin_style(&kernel_state.styles[3], SHORT_DASH, 2);
+  set_builtin_styles();
   kernel_update_scales();
   kernel_update_clip();
   reset_text_state();
@@ -63,10 +69,7 @@ namespace {
 
 // The kernel starts in its reset state without anyone calling gk_reset.
 struct StartState {
-  StartState() {
-    set_builtin_style(&kernel_state.styles[2], DOTTED, 2);
-    set_builtin_style(&kernel_state.styles[3], SHORT_DASH, 2);
-  }
+  StartState() { set_builtin_styles(); }
 } start_state;
 
 }  // namespace
