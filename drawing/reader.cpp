@@ -162,6 +162,15 @@ int refuse_record() {
   return READ_ENTITY_DONE;
 }
 
+// Reports `message` and skips a curve's `bytes` of points; the curve is
+// dropped and its list ends.
+int drop_points(DrawingFile* file, const char* message, std::size_t bytes) {
+  report_error(message);
+  read_failed = 1;
+  skip(file, bytes);
+  return READ_ENTITY_DONE;
+}
+
 // Files of versions 100 and 200 store the four flag bits reversed in the
 // high byte (bit 15 is CURVE_FILLED) and the spline kind in bits 8-11.
 uint16_t curve_flags_from_file(uint16_t stored) {
@@ -286,26 +295,16 @@ int read_curve(DrawingFile* file, EntityNode** list) {
   skip(file, 4);
   if (curve.count < 0) return refuse_record();
   std::size_t bytes = static_cast<std::size_t>(curve.count) * sizeof(Point);
-  if (curve.count > CURVE_ALLOCATION_LIMIT) {
-    // Far beyond the point limit: not worth a request it cannot satisfy.
-    report_error("!!!! Polygon has to many coords...ignoring them.");
-    read_failed = 1;
-    skip(file, bytes);
-    return READ_ENTITY_DONE;
-  }
+  constexpr const char* too_many = "!!!! Polygon has to many coords...ignoring them.";
+  // Far beyond the point limit: not worth a request it cannot satisfy.
+  if (curve.count > CURVE_ALLOCATION_LIMIT) return drop_points(file, too_many, bytes);
   Point* points = static_cast<Point*>(mem_alloc(static_cast<uint16_t>(bytes)));
   if (points == nullptr) {
-    report_error("!!!! Not enough memory for polygon coords...ignoring them.");
-    read_failed = 1;
-    skip(file, bytes);
-    return READ_ENTITY_DONE;
+    return drop_points(file, "!!!! Not enough memory for polygon coords...ignoring them.", bytes);
   }
   if (curve.count > CURVE_POINT_LIMIT) {
-    report_error("!!!! Polygon has to many coords...ignoring them.");
-    read_failed = 1;
-    skip(file, bytes);
     release(points);
-    return READ_ENTITY_DONE;
+    return drop_points(file, too_many, bytes);
   }
   for (int i = 0; i < curve.count; ++i) {
     points[i].x = read_f32(file);
