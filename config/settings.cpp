@@ -66,12 +66,8 @@ void reset_settings() {
 }
 
 int set_prn_name(const char* name) {
-  std::size_t length = 0;
-  while (name[length] != '\0') ++length;
-  if (length + 1 > UINT16_MAX) return 0;
-  char* copy = static_cast<char*>(mem_alloc(static_cast<uint16_t>(length + 1)));
+  char* copy = mem_copy_string(name);
   if (copy == nullptr) return 0;
-  for (std::size_t i = 0; i <= length; ++i) copy[i] = name[i];
   if (prn_name != nullptr) mem_free(prn_name);
   prn_name = copy;
   return 1;

@@ -1,7 +1,6 @@
 // startup.cpp: start-up initialisation of the kernel and the drawing, the
 // device view parameters, the kernel aspect, shutdown and the stroke fonts.
 #include <cstdio>
-#include <cstring>
 
 #include "config/config.h"
 #include "config/internal.h"
@@ -43,12 +42,7 @@ namespace {
 // (the allocator has reported it).
 void rename_owned(const char** slot, const char* text) {
   if (*slot != nullptr) mem_free(const_cast<char*>(*slot));
-  *slot = nullptr;
-  std::size_t length = std::strlen(text);
-  char* copy = static_cast<char*>(mem_alloc(static_cast<uint16_t>(length + 1)));
-  if (copy == nullptr) return;
-  std::memcpy(copy, text, length + 1);
-  *slot = copy;
+  *slot = mem_copy_string(text);
 }
 
 void init_cell() {

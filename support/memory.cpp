@@ -2,6 +2,7 @@
 // with every block, low-memory notes, the recovery hook, and a registry of
 // live blocks against which every release is checked.
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 
@@ -95,6 +96,17 @@ int mem_free(void* block) {
   free_counter = static_cast<int32_t>(credited > INT32_MAX ? INT32_MAX : credited);
   platform_release(block);
   return 1;
+}
+
+char* mem_copy_string(const char* text) {
+  std::size_t length = std::strlen(text);
+  if (length >= UINT16_MAX) {
+    report_error("!!!! Out of memory.");
+    return nullptr;
+  }
+  char* copy = static_cast<char*>(mem_alloc(static_cast<uint16_t>(length + 1)));
+  if (copy != nullptr) std::memcpy(copy, text, length + 1);
+  return copy;
 }
 
 int32_t mem_free_bytes() {

@@ -10,10 +10,8 @@ char* start_directory = nullptr;
 void remember_start_directory() {
   char directory[PATH_BUFFER_SIZE];
   if (!platform_start_directory(directory, sizeof directory)) return;
-  std::size_t length = std::strlen(directory);
-  char* copy = static_cast<char*>(mem_alloc(static_cast<uint16_t>(length + 1)));
+  char* copy = mem_copy_string(directory);
   if (copy == nullptr) return;
-  std::memcpy(copy, directory, length + 1);
   if (start_directory != nullptr) mem_free(start_directory);
   start_directory = copy;
 }

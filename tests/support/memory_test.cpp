@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,32 @@ TEST_F(MemoryTest, RecoveryThatFreesTooLittleGivesNullQuietly) {
   mem_recover_hook = [](uint16_t) { return 1; };  // claims to have freed memory, did not
   EXPECT_EQ(mem_alloc(40), nullptr);
   EXPECT_EQ(messages, "error: !!!! Out of memory.\n");
+}
+
+TEST_F(MemoryTest, StringCopiesAreBlocksOfTheirOwn) {
+  const char* text = "gklasr.prn";
+  char* copy = static_cast<char*>(keep(mem_copy_string(text)));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, text);
+  EXPECT_STREQ(copy, text);
+  EXPECT_EQ(mem_free_bytes(), 100000 - 14) << "11 bytes, a header and alignment";
+  char* empty = static_cast<char*>(keep(mem_copy_string("")));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_STREQ(empty, "");
+  EXPECT_EQ(messages, "");
+
+  // 65534 characters and the terminator are the largest request; one more
+  // is refused as an exhausted heap is, without asking for recovery.
+  std::string longest(65534, 'x');
+  char* fits = static_cast<char*>(keep(mem_copy_string(longest.c_str())));
+  ASSERT_NE(fits, nullptr);
+  EXPECT_EQ(std::strlen(fits), 65534u);
+  std::string too_long(65535, 'x');
+  int32_t before = mem_free_bytes();
+  EXPECT_EQ(mem_copy_string(too_long.c_str()), nullptr);
+  EXPECT_EQ(messages, "error: !!!! Out of memory.\n");
+  EXPECT_TRUE(recover_requests.empty());
+  EXPECT_EQ(mem_free_bytes(), before);
 }
 
 TEST_F(MemoryTest, InitTakesTheEstimateAndReportsIt) {
