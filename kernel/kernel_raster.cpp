@@ -47,6 +47,18 @@ int page_matches() {
          k.raster.bits_per_pixel == k.bits_per_pixel;
 }
 
+// After a change of range or depth: the strip device binds the program's
+// block again (none when it no longer holds the page); a kernel page of
+// another geometry is released until initgraphics binds a new one.
+void rebind_for_geometry() {
+  if (k.device.backing == RasterBacking::program) {
+    bind_block();
+  } else if (!page_matches()) {
+    kernel_release_raster();
+  }
+  kernel_update_clip();
+}
+
 }  // namespace
 
 std::size_t kernel_raster_bytes() {
@@ -151,12 +163,7 @@ void gk_set_drange(int x, int y) {
   k.viewport_x2 = x;
   k.viewport_y2 = y;
   kernel_update_scales();
-  if (k.device.backing == RasterBacking::program) {
-    bind_block();
-  } else if (!page_matches()) {
-    kernel_release_raster();
-  }
-  kernel_update_clip();
+  rebind_for_geometry();
 }
 
 void gk_inq_drange(int* x, int* y) {
@@ -175,11 +182,7 @@ void gk_set_max_color(int max_color) {
   k.max_color = exact;
   k.bits_per_pixel = bits;
   if (k.color > exact) k.color = exact;
-  if (k.device.backing == RasterBacking::program) {
-    bind_block();
-  } else if (!page_matches()) {
-    kernel_release_raster();
-  }
+  rebind_for_geometry();
 }
 
 void gk_set_raster_segment(void* block, std::size_t size) {

@@ -83,6 +83,19 @@ TEST(Raster, GrowingTheRangePastTheBlockUnbindsIt) {
   EXPECT_EQ(gk_inq_raster().height, 1);
 }
 
+TEST(Raster, DeepeningPastTheBlockUnbindsIt) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 8, 2);  // one byte a row
+  gk_set_max_color(3);         // two bytes a row
+  EXPECT_EQ(gk_inq_raster().pixels, nullptr);
+  gk_move_abs(0, 0);
+  gk_line_abs(7, 1);
+  EXPECT_EQ(block, std::vector<uint8_t>(2, 0));
+  gk_set_max_color(1);
+  EXPECT_EQ(gk_inq_raster().pixels, block.data());
+  EXPECT_EQ(take_error(), GK_ERR_NONE);
+}
+
 TEST(Raster, NothingIsWrittenOutsideTheBlock) {
   // The raster sits between guard bytes; every primitive is thrown at it
   // far beyond its edges.
