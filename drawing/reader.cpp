@@ -201,6 +201,22 @@ int read_note(DrawingFile* file, char** note) {
   return 1;
 }
 
+// The name of a group or symbol and, when the version stores one, its note;
+// the caller frees both. A name the file ends inside is null and stands as
+// `no_name`. 0, with nothing left allocated, when the note's length is
+// negative.
+char no_name[] = "";
+int read_name_and_note(DrawingFile* file, bool has_note, char** name, char** note) {
+  *name = read_string_copy(file);
+  *note = nullptr;
+  if (has_note && !read_note(file, note)) {
+    release(*name);
+    *name = nullptr;
+    return 0;
+  }
+  return 1;
+}
+
 // A nested member list, within the nesting limit.
 int read_nested_list(DrawingFile* file, EntityNode** list) {
   if (nesting_depth >= NESTING_LIMIT) {
@@ -321,13 +337,9 @@ int read_group(DrawingFile* file, EntityNode** list) {
   read_header(file, &group.header);
   read_placement(file, &group.placement);
   if (drawing_version == 100) skip(file, 12);
-  char* name = read_string_copy(file);
-  char* note = nullptr;
-  if (drawing_version == 300 && !read_note(file, &note)) {
-    release(name);
-    return refuse_record();
-  }
-  static char no_name[] = "";
+  char* name;
+  char* note;
+  if (!read_name_and_note(file, drawing_version == 300, &name, &note)) return refuse_record();
   group.name = name != nullptr ? name : no_name;
   group.note = note;
   if (group.header.style == GROUP_SYMBOL) {
@@ -359,13 +371,9 @@ int read_symbol(DrawingFile* file, EntityNode** list) {
   if (drawing_version == 100) skip(file, 4);
   read_box(file, &symbol.box);
   if (drawing_version == 100) skip(file, 12);
-  char* name = read_string_copy(file);
-  char* note = nullptr;
-  if (drawing_version != 100 && !read_note(file, &note)) {
-    release(name);
-    return refuse_record();
-  }
-  static char no_name[] = "";
+  char* name;
+  char* note;
+  if (!read_name_and_note(file, drawing_version != 100, &name, &note)) return refuse_record();
   symbol.name = name != nullptr ? name : no_name;
   symbol.note = note;
   read_nested_list(file, &symbol.entities);
