@@ -2,8 +2,6 @@
 #include "app/menu.h"
 
 #include <cctype>
-#include <cstdio>
-#include <cstring>
 
 #include "platform/platform.h"
 #include "support/support.h"
@@ -55,15 +53,10 @@ void show_menu(const menu_record* menu) {
     return;
   }
   // Two columns, left to right and then down; the right entry starts at
-  // column 40.
+  // column 40 (9 characters before a label, and the label padded to 31).
   for (int row = 0; row < menu->count / 2; ++row) {
     int left = 2 * row;
-    char line[80];
-    int written = std::snprintf(line, sizeof line, "   %c %c - %s", mark_of(menu, left),
-                                menu->keys[left], menu->labels[left]);
-    console_write(line);
-    int width = written < 0 ? 0 : (written >= static_cast<int>(sizeof line) ? 79 : written);
-    for (; width < 40; ++width) console_write(" ");
+    console_printf("   %c %c - %-31s", mark_of(menu, left), menu->keys[left], menu->labels[left]);
     show_entry_line(menu, left + 1);
   }
   if (menu->count % 2 != 0) show_entry_line(menu, menu->count - 1);
