@@ -74,8 +74,33 @@ TEST_F(MainMenuTest, EndOfInputEndsTheSession) {
 TEST_F(MainMenuTest, EndSessionSetsTheFlag) {
   EXPECT_EQ(end_session(), 1);
   EXPECT_EQ(quit_requested, 1);
-  EXPECT_EQ(main_menu_handlers[5], &end_session);
-  EXPECT_EQ(main_menu_handlers[4], &directory_search);
+}
+
+// Each entry's key runs its own command; the input then ends, which ends the
+// loop.
+TEST_F(MainMenuTest, EachKeyRunsItsCommand) {
+  struct Case {
+    const char* keys;
+    const char* shown;  // what only that command writes
+  };
+  const Case cases[] = {
+      {"L", "Enter file name - "},
+      {"M", "LAYOUT OPTIONS:"},
+      {"S", "SELECT PRINTER"},
+      {"D", "which directory would you like to search?"},
+  };
+  for (const Case& c : cases) {
+    reset_app_state();
+    std::string screen = run(c.keys);
+    EXPECT_EQ(count(screen, c.shown), 1) << "key " << c.keys << "\n" << screen;
+    EXPECT_EQ(quit_requested, 0) << "key " << c.keys;
+  }
+  reset_app_state();
+  std::string screen = run("P");
+  // Print drawing does nothing yet: the menu comes back at once.
+  EXPECT_EQ(count(screen, "VNTDOT OPTIONS:"), 2) << screen;
+  for (const Case& c : cases) EXPECT_EQ(count(screen, c.shown), 0) << "key P showed " << c.shown;
+  EXPECT_EQ(quit_requested, 0);
 }
 
 }  // namespace
