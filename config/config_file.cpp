@@ -10,18 +10,11 @@
 #include "platform/platform.h"
 #include "support/support.h"
 
-namespace {
-
-// Set when read_config_line has met the end of the file being read.
-bool config_eof = false;
-
 const char* skip_blanks(const char* p) {
   while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
   return p;
 }
 
-// Copies the word at p (at most size - 1 characters) and returns the
-// position after it; an empty word when p is at the end.
 const char* take_word(const char* p, char* word, std::size_t size) {
   std::size_t n = 0;
   while (*p != '\0' && !std::isspace(static_cast<unsigned char>(*p))) {
@@ -31,6 +24,11 @@ const char* take_word(const char* p, char* word, std::size_t size) {
   word[n] = '\0';
   return p;
 }
+
+namespace {
+
+// Set when read_config_line has met the end of the file being read.
+bool config_eof = false;
 
 // A decimal integer with an optional sign at p, after blanks; the digits end
 // at the first other character. 0 when there is no digit. Values beyond the

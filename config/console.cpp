@@ -30,15 +30,8 @@ void con_read_word(char* word, std::size_t size) {
   char line[256];
   for (;;) {
     int ended = console_read_line(line, sizeof line) == 0;
-    const char* p = line;
-    while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
-    std::size_t n = 0;
-    while (*p != '\0' && !std::isspace(static_cast<unsigned char>(*p))) {
-      if (n + 1 < size) word[n++] = *p;
-      ++p;
-    }
-    word[n] = '\0';
+    take_word(skip_blanks(line), word, size);
     // Like a word read from a stream, an empty line waits for the next one.
-    if (n > 0 || ended) return;
+    if (word[0] != '\0' || ended) return;
   }
 }

@@ -14,6 +14,12 @@ int set_prn_name(const char* name);
 void reset_printer_state();
 void reset_layout_state();
 
+// The first character at or after p that is not a blank.
+const char* skip_blanks(const char* p);
+// Copies the word at p (at most size - 1 characters, size > 0) and returns
+// the position after it; an empty word when p is at the end.
+const char* take_word(const char* p, char* word, std::size_t size);
+
 // Key and word prompts over the platform's console.
 // Reads keys without echo until one is in `accepted` (lower case; keys are
 // compared in lower case) and returns it; 0 when the input ended first.
