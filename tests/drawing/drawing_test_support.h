@@ -280,3 +280,19 @@ inline void fill_sample_records(int16_t version) {
     drawing_globals.views[i] = Box{float(i), float(-i), float(10 + i), float(20 + i)};
   }
 }
+
+// The sample drawing of `version` (build_sample_drawing and
+// fill_sample_records) as file bytes, with the database cleared again;
+// `section_starts` as write_drawing fills it.
+inline DrawingBytes sample_drawing_bytes(int16_t version,
+                                         std::vector<std::size_t>* section_starts = nullptr) {
+  reset_drawing();
+  build_sample_drawing(version);
+  fill_sample_records(version);
+  DrawingBytes out;
+  out.version = version;
+  DrawingSource source = source_from_database();
+  write_drawing(&out, &source, section_starts);
+  reset_drawing();
+  return out;
+}

@@ -40,14 +40,7 @@ bool clean_load() {
 
 TEST_F(ReaderTest, EveryVersionRoundTripsThroughTheWriter) {
   for (int16_t version : VERSIONS) {
-    reset_drawing();
-    build_sample_drawing(version);
-    fill_sample_records(version);
-    DrawingBytes first;
-    first.version = version;
-    DrawingSource source = source_from_database();
-    write_drawing(&first, &source);
-    reset_drawing();
+    DrawingBytes first = sample_drawing_bytes(version);
     captured_messages.clear();
 
     ASSERT_EQ(load_bytes(first), 1) << "version " << version << "\n" << all_captured();
@@ -80,7 +73,7 @@ TEST_F(ReaderTest, EveryVersionRoundTripsThroughTheWriter) {
 
     DrawingBytes second;
     second.version = version;
-    source = source_from_database();
+    DrawingSource source = source_from_database();
     write_drawing(&second, &source);
     EXPECT_TRUE(first.bytes == second.bytes)
         << "version " << version << ": the loaded drawing writes the same " << first.bytes.size()
@@ -313,38 +306,11 @@ TEST_F(ReaderTest, LongTextsAndStringsKeepTheirFirst4096Characters) {
 }
 
 TEST_F(ReaderTest, FileEndingInEachSectionGivesThatSectionsMessages) {
-  // The sample drawing of version 300, written section by section to note
-  // where each begins, then cut one byte into each. Every later section is
+  // The sample drawing of version 300, written with the offset where each
+  // section begins, then cut one byte into each. Every later section is
   // read afresh and finds the end of the file too.
-  build_sample_drawing(300);
-  fill_sample_records(300);
-  DrawingSource source = source_from_database();
-  DrawingBytes whole;
   std::vector<std::size_t> starts;
-  write_logo(&whole);
-  starts.push_back(whole.bytes.size());
-  write_headers(&whole, source.header, source.title);
-  starts.push_back(whole.bytes.size());
-  write_file_stats(&whole, source.stats);
-  starts.push_back(whole.bytes.size());
-  write_globals(&whole, source.globals);
-  starts.push_back(whole.bytes.size());
-  write_view_names(&whole, source.view_names);
-  starts.push_back(whole.bytes.size());
-  write_name_table(&whole, source.range_names);
-  starts.push_back(whole.bytes.size());
-  write_name_table(&whole, source.layer_names);
-  starts.push_back(whole.bytes.size());
-  put_string(&whole, source.cell_name);
-  starts.push_back(whole.bytes.size());
-  write_entity_list(&whole, source.symbols);
-  starts.push_back(whole.bytes.size());
-  write_entity_list(&whole, source.visible);
-  starts.push_back(whole.bytes.size());
-  write_entity_list(&whole, source.groups);
-  starts.push_back(whole.bytes.size());
-  write_entity_list(&whole, source.masked);
-  reset_drawing();
+  const DrawingBytes whole = sample_drawing_bytes(300, &starts);
 
   const std::string header2 = "!!!! Fatal error reading file header (2).";
   const std::string stats = "!!!! Fatal error reading file stats.";

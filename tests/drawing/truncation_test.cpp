@@ -25,18 +25,6 @@ long read_chunk(void*, void* buffer, std::size_t size) {
   return static_cast<long>(n);
 }
 
-DrawingBytes sample_bytes(int16_t version) {
-  reset_drawing();
-  build_sample_drawing(version);
-  fill_sample_records(version);
-  DrawingBytes out;
-  out.version = version;
-  DrawingSource source = source_from_database();
-  write_drawing(&out, &source);
-  reset_drawing();
-  return out;
-}
-
 // Loads `bytes` through a chunked file cursor; the entity count loaded.
 std::size_t load_chunked(const std::vector<uint8_t>& bytes, std::size_t chunk_size) {
   chunked_bytes = &bytes;
@@ -52,7 +40,7 @@ std::size_t load_chunked(const std::vector<uint8_t>& bytes, std::size_t chunk_si
 
 TEST_F(TruncationTest, EveryPrefixOfEveryVersionLoadsWithoutHarm) {
   for (int16_t version : {100, 200, 300}) {
-    DrawingBytes whole = sample_bytes(version);
+    DrawingBytes whole = sample_drawing_bytes(version);
     int32_t empty_counter = free_counter;
     std::size_t previous = 0;
     for (std::size_t length = 0; length <= whole.bytes.size(); ++length) {
@@ -72,7 +60,7 @@ TEST_F(TruncationTest, EveryPrefixOfEveryVersionLoadsWithoutHarm) {
 }
 
 TEST_F(TruncationTest, BlockBoundariesDoNotMatter) {
-  DrawingBytes whole = sample_bytes(300);
+  DrawingBytes whole = sample_drawing_bytes(300);
   std::size_t expected = load_chunked(whole.bytes, whole.bytes.size());
   reset_drawing();
   for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{5}, DRAWING_FILE_BLOCK}) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 
 bool write_short_lines = true;
 
@@ -321,24 +322,35 @@ void write_entity_list(DrawingBytes* out, const EntityNode* head) {
 
 void write_end_mark(DrawingBytes* out) { put_i16(out, 0); }
 
-void write_drawing(DrawingBytes* out, const DrawingSource* source) {
+void write_drawing(DrawingBytes* out, const DrawingSource* source,
+                   std::vector<std::size_t>* section_starts) {
   const DrawingHeader default_header;
   const TitleBlock default_title;
   const FileStats default_stats;
   const DrawingGlobals default_globals;
+  auto section_begins = [out, section_starts] {
+    if (section_starts != nullptr) section_starts->push_back(out->bytes.size());
+  };
   write_logo(out);
+  section_begins();
   write_headers(out, source->header != nullptr ? source->header : &default_header,
                 source->title != nullptr ? source->title : &default_title);
+  section_begins();
   write_file_stats(out, source->stats != nullptr ? source->stats : &default_stats);
+  section_begins();
   write_globals(out, source->globals != nullptr ? source->globals : &default_globals);
+  section_begins();
   write_view_names(out, source->view_names);
+  section_begins();
   write_name_table(out, source->range_names);
+  section_begins();
   write_name_table(out, source->layer_names);
+  section_begins();
   put_string(out, source->cell_name != nullptr ? source->cell_name : "");
-  write_entity_list(out, source->symbols);
-  write_entity_list(out, source->visible);
-  write_entity_list(out, source->groups);
-  write_entity_list(out, source->masked);
+  for (const EntityNode* list : {source->symbols, source->visible, source->groups, source->masked}) {
+    section_begins();
+    write_entity_list(out, list);
+  }
 }
 
 DrawingSource source_from_database() {

@@ -71,7 +71,12 @@ struct DrawingSource {
   const EntityNode* groups = nullptr;
   const EntityNode* masked = nullptr;
 };
-void write_drawing(DrawingBytes* out, const DrawingSource* source);
+// With `section_starts`, the offset in out->bytes where each section after
+// the logo begins is appended to it: headers, file statistics, globals,
+// view names, range names, layer names, cell name, then the symbol,
+// visible, group and masked lists (11 offsets).
+void write_drawing(DrawingBytes* out, const DrawingSource* source,
+                   std::vector<std::size_t>* section_starts = nullptr);
 // The database as it is loaded now (cell, records, names), as a drawing.
 DrawingSource source_from_database();
 
