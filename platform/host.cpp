@@ -58,9 +58,13 @@ int64_t host_available_memory() {
 }  // namespace
 
 HostTime platform_local_time() {
-  std::time_t now = std::time(nullptr);
+  return platform_local_time_of(static_cast<int64_t>(std::time(nullptr)));
+}
+
+HostTime platform_local_time_of(int64_t seconds) {
+  std::time_t stamp = static_cast<std::time_t>(seconds);
   std::tm local = {};
-  localtime_r(&now, &local);
+  localtime_r(&stamp, &local);
   HostTime when;
   when.year = local.tm_year + 1900;
   when.month = local.tm_mon + 1;

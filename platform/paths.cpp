@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <string>
 #include <strings.h>
@@ -244,14 +243,7 @@ int platform_list_directory(const char* dos_dir, const char* pattern,
     if (stat(full.c_str(), &info) == 0) {
       found.is_directory = S_ISDIR(info.st_mode) ? 1 : 0;
       found.size = static_cast<int64_t>(info.st_size);
-      std::tm local = {};
-      localtime_r(&info.st_mtime, &local);
-      found.modified.year = local.tm_year + 1900;
-      found.modified.month = local.tm_mon + 1;
-      found.modified.day = local.tm_mday;
-      found.modified.hour = local.tm_hour;
-      found.modified.minute = local.tm_min;
-      found.modified.second = local.tm_sec;
+      found.modified = platform_local_time_of(static_cast<int64_t>(info.st_mtime));
     }
     entries->push_back(found);
   }

@@ -117,6 +117,8 @@ struct HostTime {
 };
 
 HostTime platform_local_time();
+// The local time of a host time stamp in seconds since 1970 (UTC).
+HostTime platform_local_time_of(int64_t seconds);
 
 // ---------------------------------------------------------------------------
 // Memory

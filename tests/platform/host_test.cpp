@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -42,6 +44,36 @@ TEST(MemoryEstimate, UnreadableSettingIsReportedAndIgnored) {
     EXPECT_GT(bytes, 0) << "VNTDOT_MEMORY=" << setting;
   }
   unsetenv("VNTDOT_MEMORY");
+}
+
+TEST(Clock, TimeStampsInTheLocalZone) {
+  const char* zone = std::getenv("TZ");
+  std::string zone_before = zone != nullptr ? zone : "";
+  struct Case {
+    const char* zone;
+    int64_t seconds;
+    HostTime when;
+  };
+  const Case cases[] = {
+      {"UTC0", 0, {1970, 1, 1, 0, 0, 0}},
+      {"UTC0", 365 * 86400 + 3661, {1971, 1, 1, 1, 1, 1}},
+      {"EST5", 0, {1969, 12, 31, 19, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    setenv("TZ", c.zone, 1);
+    tzset();
+    HostTime when = platform_local_time_of(c.seconds);
+    const HostTime& e = c.when;
+    EXPECT_EQ((std::vector<int>{when.year, when.month, when.day, when.hour, when.minute, when.second}),
+              (std::vector<int>{e.year, e.month, e.day, e.hour, e.minute, e.second}))
+        << c.zone << " " << c.seconds;
+  }
+  if (zone != nullptr) {
+    setenv("TZ", zone_before.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 TEST(Clock, LocalTimeIsInRange) {
