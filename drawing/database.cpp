@@ -2,6 +2,7 @@
 // constructors and destructors, symbol reference counting and lookup.
 #include <cstring>
 
+#include "drawing/blocks.h"
 #include "drawing/drawing.h"
 
 Cell cell;
@@ -17,32 +18,9 @@ char full_path[PATH_BUFFER_SIZE] = {};
 
 namespace {
 
-// A zero-filled block of `size` bytes from the memory manager. A size that
-// does not fit its 16-bit request is refused as the manager refuses an
-// exhausted heap, never truncated.
-void* allocate(std::size_t size) {
-  if (size > 0xFFFF) {
-    report_error("!!!! Out of memory.");
-    return nullptr;
-  }
-  return mem_alloc(static_cast<uint16_t>(size));
-}
-
-char* copy_string(const char* text) {
-  if (text == nullptr) text = "";
-  std::size_t length = std::strlen(text);
-  char* copy = static_cast<char*>(allocate(length + 1));
-  if (copy != nullptr) std::memcpy(copy, text, length + 1);
-  return copy;
-}
-
-void release(void* block) {
-  if (block != nullptr) mem_free(block);
-}
-
 template <typename Body>
 Body* copy_body(const Body* body) {
-  Body* copy = static_cast<Body*>(allocate(sizeof(Body)));
+  Body* copy = static_cast<Body*>(block_alloc(sizeof(Body)));
   if (copy != nullptr) *copy = *body;
   return copy;
 }
@@ -53,13 +31,13 @@ Body* copy_body(const Body* body) {
 template <typename Body>
 int add_named_body(EntityNode** head, uint16_t type, Body* copy, const Body* from) {
   copy->note = nullptr;
-  copy->name = copy_string(from->name);
-  if (copy->name != nullptr && from->note != nullptr) copy->note = copy_string(from->note);
+  copy->name = block_copy_string(from->name);
+  if (copy->name != nullptr && from->note != nullptr) copy->note = block_copy_string(from->note);
   if (copy->name == nullptr || (from->note != nullptr && copy->note == nullptr) ||
       !ent_add(head, type, copy)) {
-    release(copy->note);
-    release(copy->name);
-    release(copy);
+    block_release(copy->note);
+    block_release(copy->name);
+    block_release(copy);
     return 0;
   }
   return 1;
@@ -70,7 +48,7 @@ template <typename Body>
 int add_body(EntityNode** head, uint16_t type, Body* body) {
   if (body == nullptr) return 0;
   if (ent_add(head, type, body)) return 1;
-  release(body);
+  block_release(body);
   return 0;
 }
 
@@ -107,7 +85,7 @@ void ent_unlink(EntityNode** head, EntityNode* node) {
 }
 
 int ent_add(EntityNode** head, uint16_t type, void* body) {
-  EntityNode* node = static_cast<EntityNode*>(allocate(sizeof(EntityNode)));
+  EntityNode* node = static_cast<EntityNode*>(block_alloc(sizeof(EntityNode)));
   if (node == nullptr) return 0;
   node->type = static_cast<uint16_t>(type | ENT_DRAWN);
   node->data = body;
@@ -138,14 +116,14 @@ int ent_new_marker(EntityNode** head, const MarkerData* marker) {
 int ent_new_text(EntityNode** head, const TextData* text) {
   TextData* copy = copy_body(text);
   if (copy == nullptr) return 0;
-  copy->text = copy_string(text->text);
+  copy->text = block_copy_string(text->text);
   if (copy->text == nullptr) {
-    release(copy);
+    block_release(copy);
     return 0;
   }
   if (ent_add(head, ENT_TEXT, copy)) return 1;
-  release(copy->text);
-  release(copy);
+  block_release(copy->text);
+  block_release(copy);
   return 0;
 }
 
@@ -154,15 +132,15 @@ int ent_new_curve(EntityNode** head, const CurveData* curve) {
   CurveData* copy = copy_body(curve);
   if (copy == nullptr) return 0;
   std::size_t bytes = static_cast<std::size_t>(curve->count) * sizeof(Point);
-  copy->points = static_cast<Point*>(allocate(bytes));
+  copy->points = static_cast<Point*>(block_alloc(bytes));
   if (copy->points == nullptr) {
-    release(copy);
+    block_release(copy);
     return 0;
   }
   if (bytes != 0) std::memcpy(copy->points, curve->points, bytes);
   if (ent_add(head, ENT_CURVE, copy)) return 1;
-  release(copy->points);
-  release(copy);
+  block_release(copy->points);
+  block_release(copy);
   return 0;
 }
 
@@ -196,10 +174,10 @@ void ent_delete(EntityNode** head, EntityNode* node) {
   ent_unlink(head, node);
   switch (node->type & ENT_TYPE_MASK) {
     case ENT_TEXT:
-      release(static_cast<TextData*>(node->data)->text);
+      block_release(static_cast<TextData*>(node->data)->text);
       break;
     case ENT_CURVE:
-      release(static_cast<CurveData*>(node->data)->points);
+      block_release(static_cast<CurveData*>(node->data)->points);
       break;
     case ENT_SYMBOL: {
       // group_release frees the entity list of a symbol before deleting it;
@@ -207,14 +185,14 @@ void ent_delete(EntityNode** head, EntityNode* node) {
       // damaged file put in another list) still takes its entities along.
       SymbolData* symbol = static_cast<SymbolData*>(node->data);
       ent_free_list(&symbol->entities);
-      release(symbol->name);
-      release(symbol->note);
+      block_release(symbol->name);
+      block_release(symbol->note);
       break;
     }
     case ENT_GROUP: {
       GroupData* group = static_cast<GroupData*>(node->data);
-      release(group->name);
-      release(group->note);
+      block_release(group->name);
+      block_release(group->note);
       group->name = nullptr;
       group->note = nullptr;
       group_release(node);
@@ -223,8 +201,8 @@ void ent_delete(EntityNode** head, EntityNode* node) {
     default:
       break;
   }
-  release(node->data);
-  release(node);
+  block_release(node->data);
+  block_release(node);
 }
 
 void ent_free_list(EntityNode** head) {
@@ -364,14 +342,14 @@ void name_list_insert(NameNode** list, uint8_t key, char* text) {
   NameNode** place = list;
   for (; *place != nullptr; place = &(*place)->next) {
     if ((*place)->key == key) {
-      release((*place)->text);
+      block_release((*place)->text);
       (*place)->text = text;
       return;
     }
   }
-  NameNode* node = static_cast<NameNode*>(allocate(sizeof(NameNode)));
+  NameNode* node = static_cast<NameNode*>(block_alloc(sizeof(NameNode)));
   if (node == nullptr) {
-    release(text);
+    block_release(text);
     return;
   }
   node->text = text;
@@ -383,8 +361,8 @@ void name_list_free(NameNode** list) {
   while (*list != nullptr) {
     NameNode* node = *list;
     *list = node->next;
-    release(node->text);
-    release(node);
+    block_release(node->text);
+    block_release(node);
   }
 }
 
@@ -400,11 +378,11 @@ void reset_drawing() {
   // (an instance finds only the symbols complete before it), so deleting
   // newest first never frees a symbol that is still claimed.
   ent_free_list(&cell.symbols);
-  release(cell.name);
+  block_release(cell.name);
   cell = Cell{};
   name_list_free(&range_names);
   name_list_free(&layer_names);
-  for (int i = 2; i < VIEW_NAME_COUNT; ++i) release(const_cast<char*>(view_names[i]));
+  for (int i = 2; i < VIEW_NAME_COUNT; ++i) block_release(const_cast<char*>(view_names[i]));
   for (const char*& name : view_names) name = nullptr;
   drawing_header = DrawingHeader{};
   title_block = TitleBlock{};

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "drawing/blocks.h"
 #include "drawing/drawing.h"
 
 int16_t drawing_version = 100;
@@ -134,27 +135,6 @@ void read_box(DrawingFile* file, Box* box) {
   box->ymax = read_f32(file);
 }
 
-// A block of `size` bytes, or null; sizes beyond one 16-bit request are
-// refused as an exhausted heap is.
-void* allocate(std::size_t size) {
-  if (size > 0xFFFF) {
-    report_error("!!!! Out of memory.");
-    return nullptr;
-  }
-  return mem_alloc(static_cast<uint16_t>(size));
-}
-
-void release(void* block) {
-  if (block != nullptr) mem_free(block);
-}
-
-char* copy_text(const char* text) {
-  std::size_t length = std::strlen(text);
-  char* copy = static_cast<char*>(allocate(length + 1));
-  if (copy != nullptr) std::memcpy(copy, text, length + 1);
-  return copy;
-}
-
 // Ends the current list over a record that cannot be read safely.
 int refuse_record() {
   report_error("!!!! Drawing load read error.");
@@ -190,7 +170,7 @@ int read_note(DrawingFile* file, char** note) {
   int16_t length = read_i16(file);
   if (length < 0) return 0;
   if (length == 0) return 1;
-  *note = static_cast<char*>(allocate(static_cast<std::size_t>(length) + 1));
+  *note = static_cast<char*>(block_alloc(static_cast<std::size_t>(length) + 1));
   if (*note == nullptr) {
     report_error("!!!! No room for symbol note...ignoring it.");
     read_failed = 1;
@@ -210,7 +190,7 @@ int read_name_and_note(DrawingFile* file, bool has_note, char** name, char** not
   *name = read_string_copy(file);
   *note = nullptr;
   if (has_note && !read_note(file, note)) {
-    release(*name);
+    block_release(*name);
     *name = nullptr;
     return 0;
   }
@@ -319,7 +299,7 @@ int read_curve(DrawingFile* file, EntityNode** list) {
     return drop_points(file, "!!!! Not enough memory for polygon coords...ignoring them.", bytes);
   }
   if (curve.count > CURVE_POINT_LIMIT) {
-    release(points);
+    block_release(points);
     return drop_points(file, too_many, bytes);
   }
   for (int i = 0; i < curve.count; ++i) {
@@ -328,7 +308,7 @@ int read_curve(DrawingFile* file, EntityNode** list) {
   }
   curve.points = points;
   if (!ent_new_curve(list, &curve)) read_failed = 1;
-  release(points);
+  block_release(points);
   return READ_ENTITY_DONE;
 }
 
@@ -361,8 +341,8 @@ int read_group(DrawingFile* file, EntityNode** list) {
       ent_free_list(&group.target);
     }
   }
-  release(name);
-  release(note);
+  block_release(name);
+  block_release(note);
   return READ_ENTITY_DONE;
 }
 
@@ -386,8 +366,8 @@ int read_symbol(DrawingFile* file, EntityNode** list) {
     read_failed = 1;
     ent_free_list(&symbol.entities);
   }
-  release(name);
-  release(note);
+  block_release(name);
+  block_release(note);
   return READ_ENTITY_DONE;
 }
 
@@ -465,7 +445,7 @@ int read_string(DrawingFile* file) {
 
 char* read_string_copy(DrawingFile* file) {
   if (!read_string(file)) return nullptr;
-  return copy_text(string_buffer);
+  return block_copy_string(string_buffer);
 }
 
 // ---------------------------------------------------------------------------
@@ -649,18 +629,18 @@ int read_globals(DrawingFile* file, DrawingGlobals* globals) {
 void read_view_names(DrawingFile* file, const char** names) {
   for (int i = 0; i < VIEW_COUNT; ++i) {
     const char*& name = names[i + 2];
-    release(const_cast<char*>(name));
+    block_release(const_cast<char*>(name));
     name = nullptr;
     char* copy;
     if (drawing_version == 100) {
       char text[16];
       std::snprintf(text, sizeof text, " View #%2d", i);
-      copy = copy_text(text);
+      copy = block_copy_string(text);
     } else {
       copy = read_string_copy(file);
     }
     // An empty name keeps the 16 entries in front of the end mark.
-    name = copy != nullptr ? copy : copy_text("");
+    name = copy != nullptr ? copy : block_copy_string("");
   }
 }
 
@@ -674,14 +654,14 @@ int read_name_table(DrawingFile* file, NameNode** list) {
     if (read_failed) break;
     // A zero length asks the memory manager for nothing, which it refuses;
     // a negative one is never used.
-    char* name = length > 0 ? static_cast<char*>(allocate(static_cast<std::size_t>(length) + 1))
+    char* name = length > 0 ? static_cast<char*>(block_alloc(static_cast<std::size_t>(length) + 1))
                             : (length == 0 ? static_cast<char*>(mem_alloc(0)) : nullptr);
     if (name == nullptr) {
       read_failed = 1;
       break;
     }
     if (take(file, name, static_cast<std::size_t>(length)) != static_cast<std::size_t>(length)) {
-      release(name);
+      block_release(name);
       break;
     }
     name_list_insert(list, key, name);
@@ -696,9 +676,9 @@ int read_name_table(DrawingFile* file, NameNode** list) {
 int read_cell_lists(DrawingFile* file, Cell* root) {
   read_failed = 0;
   nesting_depth = 0;
-  release(root->name);
+  block_release(root->name);
   root->name = read_string_copy(file);
-  if (root->name == nullptr) root->name = copy_text("");
+  if (root->name == nullptr) root->name = block_copy_string("");
   struct ListToRead {
     EntityNode** list;
     const char* failure;
