@@ -99,6 +99,7 @@ int mem_free(void* block) {
 }
 
 char* mem_copy_string(const char* text) {
+  if (text == nullptr) text = "";
   std::size_t length = std::strlen(text);
   if (length >= UINT16_MAX) {
     report_error("!!!! Out of memory.");

@@ -54,9 +54,10 @@ int mem_init();
 void* mem_alloc(uint16_t size);
 // Refuses, without touching it, a pointer that is not a live block.
 int mem_free(void* block);
-// A copy of `text` in a block of its own; null when memory ran out, or when
-// the text with its terminator is more than one 16-bit request can hold
-// (refused as an exhausted heap is, with "!!!! Out of memory.").
+// A copy of `text` (null copies as "") in a block of its own; null when
+// memory ran out, or when the text with its terminator is more than one
+// 16-bit request can hold (refused as an exhausted heap is, with
+// "!!!! Out of memory.").
 char* mem_copy_string(const char* text);
 int32_t mem_free_bytes();
 // Number of blocks allocated and not yet released.

@@ -190,9 +190,11 @@ TEST_F(MemoryTest, StringCopiesAreBlocksOfTheirOwn) {
   EXPECT_NE(copy, text);
   EXPECT_STREQ(copy, text);
   EXPECT_EQ(mem_free_bytes(), 100000 - 14) << "11 bytes, a header and alignment";
-  char* empty = static_cast<char*>(keep(mem_copy_string("")));
-  ASSERT_NE(empty, nullptr);
-  EXPECT_STREQ(empty, "");
+  for (const char* nothing : {"", static_cast<const char*>(nullptr)}) {
+    char* empty = static_cast<char*>(keep(mem_copy_string(nothing)));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_STREQ(empty, "");
+  }
   EXPECT_EQ(messages, "");
 
   // 65534 characters and the terminator are the largest request; one more
