@@ -24,6 +24,8 @@ inline void block_release(void* block) {
 }
 
 // An allocated copy of `text` (null copies as ""), or null without memory.
+// Made here rather than with mem_copy_string so that every block of a
+// drawing is requested from this library, where a test can refuse it.
 inline char* block_copy_string(const char* text) {
   if (text == nullptr) text = "";
   std::size_t length = std::strlen(text);
