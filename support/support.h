@@ -24,12 +24,17 @@ extern int16_t batch_mode;   // -b: print the named drawing at once
 
 using MessageHook = void (*)(const char* message);
 using RecoverHook = int (*)(uint16_t bytes_wanted);
+using RefuseHook = int (*)(uint16_t size);
 
 extern MessageHook msg_error_hook;   // "!!!! " errors; the installed hook waits for a key
 extern MessageHook msg_info_hook;    // informational messages
 extern MessageHook msg_note_hook;    // ">>>> " notes of the memory manager
 extern MessageHook msg_fatal_hook;   // unrecoverable allocation failure
 extern RecoverHook mem_recover_hook; // nonzero: memory was freed, try once more
+// Asked before every attempt to take a block from the host (the first and
+// the one after a recovery): nonzero refuses the attempt as a host without
+// memory would, so that tests can run the manager dry. Null: none refused.
+extern RefuseHook mem_refuse_hook;
 
 // Calls the hook with the message when the hook is installed.
 void report_error(const char* message);
