@@ -59,9 +59,9 @@ int add_body(EntityNode** head, uint16_t type, Body* body) {
 // The name index of the root's symbol list
 // ---------------------------------------------------------------------------
 
-// The newest symbol of each name in cell.symbols; older symbols of a name
-// hang from it by older_namesake, newest first. The keys are the symbols'
-// own names. When the index cannot grow it is given up, and lookups search
+// The newest symbol of each name in cell.symbols, keyed by that symbol's
+// own name; older symbols of a name hang from it by older_namesake, newest
+// first. When the index cannot grow it is given up, and lookups search
 // the list, until the list is empty again.
 struct SymbolIndex {
   std::unordered_map<std::string_view, EntityNode*> newest;
@@ -84,9 +84,15 @@ void index_symbol(EntityNode** head, EntityNode* node) {
   SymbolIndex& index = symbol_index();
   if (symbol == nullptr || index.given_up) return;
   try {
-    EntityNode*& newest = index.newest[symbol->name];
-    symbol->older_namesake = newest;
-    newest = node;
+    // The key is always the newest symbol's own name, which lives as long
+    // as its entry: it is taken over from the symbol it now stands before.
+    symbol->older_namesake = nullptr;
+    auto found = index.newest.find(symbol->name);
+    if (found != index.newest.end()) {
+      symbol->older_namesake = found->second;
+      index.newest.erase(found);
+    }
+    index.newest.emplace(symbol->name, node);
   } catch (const std::bad_alloc&) {
     index.newest.clear();
     index.given_up = true;
@@ -100,10 +106,15 @@ void unindex_symbol(EntityNode** head, EntityNode* node) {
     auto found = index.newest.find(symbol->name);
     if (found != index.newest.end()) {
       if (found->second == node) {
-        if (symbol->older_namesake != nullptr) {
-          found->second = symbol->older_namesake;
-        } else {
-          index.newest.erase(found);
+        index.newest.erase(found);
+        EntityNode* older = symbol->older_namesake;
+        if (older != nullptr) {
+          try {
+            index.newest.emplace(static_cast<SymbolData*>(older->data)->name, older);
+          } catch (const std::bad_alloc&) {
+            index.newest.clear();
+            index.given_up = true;
+          }
         }
       } else {
         EntityNode* newer = found->second;
