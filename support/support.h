@@ -30,6 +30,7 @@ extern MessageHook msg_error_hook;   // "!!!! " errors; the installed hook waits
 extern MessageHook msg_info_hook;    // informational messages
 extern MessageHook msg_note_hook;    // ">>>> " notes of the memory manager
 extern MessageHook msg_fatal_hook;   // unrecoverable allocation failure
+extern MessageHook msg_progress_hook; // progress lines, each with its own newline
 extern RecoverHook mem_recover_hook; // nonzero: memory was freed, try once more
 // Asked before every attempt to take a block from the host (the first and
 // the one after a recovery): nonzero refuses the attempt as a host without
@@ -41,6 +42,7 @@ void report_error(const char* message);
 void report_info(const char* message);
 void report_note(const char* message);
 void report_fatal(const char* message);
+void report_progress(const char* message);
 
 // Shared buffer for formatted messages handed to a hook.
 constexpr std::size_t MESSAGE_BUFFER_SIZE = 138;
@@ -79,6 +81,8 @@ void show_error(const char* text, const char* suffix);
 // Hook forms of the two (empty suffix).
 void show_text_hook(const char* text);
 void show_error_hook(const char* text);
+// Writes a progress line to standard output as it stands.
+void show_progress_hook(const char* text);
 
 void push_any_key();
 void flush_keyboard();
