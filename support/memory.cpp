@@ -7,10 +7,6 @@
 #include "platform/platform.h"
 #include "support/support.h"
 
-int32_t free_counter = 0;
-
-RefuseHook mem_refuse_hook = nullptr;
-
 namespace {
 
 // The registry of live blocks: an open-addressing table of block addresses
