@@ -4,17 +4,13 @@
 
 #include "platform/platform.h"
 
-int16_t debug_mode = 0;
-int16_t dry_run = 0;
-int16_t batch_mode = 0;
+void reset_run_flags() {
+  support_state.flags = RunFlags{};
+}
 
-MessageHook msg_error_hook = nullptr;
-MessageHook msg_info_hook = nullptr;
-MessageHook msg_note_hook = nullptr;
-MessageHook msg_fatal_hook = nullptr;
-RecoverHook mem_recover_hook = nullptr;
-
-char message_buffer[MESSAGE_BUFFER_SIZE] = {};
+void reset_message_hooks() {
+  support_state.hooks = MessageHooks{};
+}
 
 void report_error(const char* message) {
   if (msg_error_hook != nullptr) msg_error_hook(message);
@@ -30,6 +26,10 @@ void report_note(const char* message) {
 
 void report_fatal(const char* message) {
   if (msg_fatal_hook != nullptr) msg_fatal_hook(message);
+}
+
+void report_progress(const char* message) {
+  if (msg_progress_hook != nullptr) msg_progress_hook(message);
 }
 
 void show_text(const char* text, const char* suffix) {
@@ -49,6 +49,10 @@ void show_text_hook(const char* text) {
 
 void show_error_hook(const char* text) {
   show_error(text, "");
+}
+
+void show_progress_hook(const char* text) {
+  console_write(text);
 }
 
 void push_any_key() {

@@ -1,6 +1,6 @@
 // The information box, byte for byte: the expected pictures are written in
 // UTF-8 here and the box's code page 437 bytes are translated to compare.
-#include "app/info_screen.h"
+#include "app/app.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,9 @@ std::size_t width_of(const std::string& utf8) {
   return n;
 }
 
-void set_text(char* field, const char* text) { std::strncpy(field, text, TITLE_TEXT_SIZE); }
+// Fields hold TITLE_TEXT_SIZE characters and a terminator; longer texts are
+// cut.
+void set_text(char* field, const char* text) { copy_bounded(field, text, TITLE_TEXT_SIZE + 1); }
 
 class InfoScreenTest : public ::testing::Test {
  protected:
@@ -171,7 +173,7 @@ TEST_F(InfoScreenTest, LoadedExampleDrawing) {
   }
   if (start_directory == nullptr) remember_start_directory();
   ::testing::internal::CaptureStdout();
-  int loaded = _dot_file_load("flange");
+  int loaded = dot_file_load("flange");
   std::string shown = ::testing::internal::GetCapturedStdout();
   ASSERT_EQ(loaded, 1) << shown;
 

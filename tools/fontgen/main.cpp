@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/font_file.h"
+#include "gfx/gfx_font.h"
 #include "tools/fontgen/font_builder.h"
 #include "tools/fontgen/hershey.h"
 
@@ -72,8 +72,7 @@ int build(const FontFace& face, const std::string& hershey_dir, const std::strin
       !encode_font(set, &bytes, &error)) {
     return fail(std::string(face.file) + " (" + face.face + "): " + error);
   }
-  StrokeFont check;
-  if (!parse_font_file(bytes.data(), bytes.size(), &check, nullptr)) {
+  if (!check_font_file(bytes.data(), bytes.size(), nullptr)) {
     return fail(std::string(face.file) + ": the loader refuses the encoded font");
   }
   return write_file(std::filesystem::path(out_dir) / face.file, bytes);
@@ -87,7 +86,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::map<std::string, std::vector<HersheyGlyph>> cache;
-  for (const FontFace& face : FONT_FACES) {
+  for (const FontFace& face : FONT_TABLE) {
     if (!build(face, argv[1], argv[2], &cache)) return 1;
   }
   return 0;

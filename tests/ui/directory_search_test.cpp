@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/menu.h"
+#include "ui/ui.h"
 #include "platform/platform.h"
 #include "support/support.h"
 #include "tests/util/scratch_dir.h"
@@ -30,8 +30,7 @@ class DirectorySearchTest : public ::testing::Test {
     console_force_utf8(0);
   }
   void TearDown() override {
-    console_script_end();
-    console_force_utf8(-1);
+    reset_console();
     ASSERT_EQ(chdir(saved_), 0);
     remember_start_directory();
   }

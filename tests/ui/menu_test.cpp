@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu.h"
+#include "ui/ui.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
@@ -42,12 +42,11 @@ class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     console_force_utf8(0);
-    debug_mode = 0;
+    reset_run_flags();
   }
   void TearDown() override {
-    console_script_end();
-    console_force_utf8(-1);
-    info_screen_hook = nullptr;
+    reset_console();
+    reset_ui();
   }
 };
 
@@ -185,8 +184,8 @@ TEST_F(MenuTest, SelectionKeys) {
 // "P"); it must not choose that letter's entry.
 TEST_F(MenuTest, ExtendedKeysChooseNothing) {
   menu_record menu = menu_of(20);
-  const std::string keys = std::string("\x1b[B\x1b[C\x1b[3~\x1bOP") + std::string("\0K", 2) + "b";
-  console_script_input("", keys);
+  const std::string typed = std::string("\x1b[B\x1b[C\x1b[3~\x1bOP") + std::string("\0K", 2) + "b";
+  console_script_input("", typed);
   ::testing::internal::CaptureStdout();
   int result = enter_selection(&menu);
   std::string text = ::testing::internal::GetCapturedStdout();

@@ -1,12 +1,14 @@
 // The menu kit: rendering, selection, the banner line, the cursor.
-#include "app/menu.h"
+#include "ui/ui.h"
 
 #include <cctype>
 
 #include "platform/platform.h"
 #include "support/support.h"
 
-InfoScreenHook info_screen_hook = nullptr;
+void reset_ui() {
+  ui_state = UiState{};
+}
 
 namespace {
 

@@ -1,9 +1,10 @@
-// menu.h: the console menu kit: the menu record, its one- and two-column
+// ui.h: the console menu kit: the menu record, its one- and two-column
 // rendering, the selection input, the banner line, directory search.
 //
-// The kit sits below the settings (the printer and layout menus use it); the
-// information box it shows under the banner belongs to the program driver
-// and is reached through info_screen_hook.
+// The kit sits over support/ and platform/ and below the settings (the
+// printer and layout menus use it); the information box it shows under the
+// banner belongs to the program driver and is reached through
+// info_screen_hook.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,16 @@ struct menu_record {
 
 // Prints the information box at the cursor; installed by the program driver.
 using InfoScreenHook = void (*)();
-extern InfoScreenHook info_screen_hook;
+
+// The run-time state of ui/ (a menu's own selection stays in its record).
+struct UiState {
+  InfoScreenHook info_screen_hook = nullptr;  // null: the banner alone
+};
+inline UiState ui_state;
+inline InfoScreenHook& info_screen_hook = ui_state.info_screen_hook;
+
+// No information-screen hook installed.
+void reset_ui();
 
 // ---------------------------------------------------------------------------
 // Operations
