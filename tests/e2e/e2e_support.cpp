@@ -4,10 +4,13 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
 #include "config/config.h"
+#include "tests/e2e/band_decode.h"
+#include "tests/kernel/print_test_support.h"
 #include "tools/drawing_writer/example_drawing.h"
 
 std::string describe(const PrintSetup& setup) {
@@ -129,4 +132,116 @@ const std::string& example_drawing() {
     return std::string(out.bytes.begin(), out.bytes.end());
   }();
   return bytes;
+}
+
+// ---------------------------------------------------------------------------
+// Pages read back
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The page number in a name such as "drawing-12.png"; files without one
+// count as page 0.
+int page_number(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  std::size_t start = name.find_last_not_of("0123456789", dot == std::string::npos ? name.size() - 1 : dot - 1);
+  start = start == std::string::npos ? 0 : start + 1;
+  return std::atoi(name.substr(start, dot - start).c_str());
+}
+
+Page padded(const Page& page, int width, int height) {
+  Page out = page;
+  const std::size_t rows = std::max<std::size_t>(out.size(), static_cast<std::size_t>(height));
+  out.resize(rows);
+  for (std::string& row : out) {
+    if (static_cast<int>(row.size()) < width) row.resize(static_cast<std::size_t>(width), '.');
+  }
+  return out;
+}
+
+std::pair<int, int> size_of(const Page& page) {
+  int width = 0;
+  for (const std::string& row : page) width = std::max(width, static_cast<int>(row.size()));
+  return {width, static_cast<int>(page.size())};
+}
+
+}  // namespace
+
+int read_pages(const ScratchDir& dir, const std::vector<std::string>& files,
+               const std::string& format, int width, int height, int xdpi, int ydpi, PageSet* set,
+               std::string* why) {
+  std::vector<std::string> ordered;
+  for (const std::string& name : files) {
+    if (name.find(".tmp") == std::string::npos) ordered.push_back(name);
+  }
+  std::sort(ordered.begin(), ordered.end(), [](const std::string& a, const std::string& b) {
+    return page_number(a) < page_number(b) || (page_number(a) == page_number(b) && a < b);
+  });
+  std::vector<Picture> pictures;
+  for (const std::string& name : ordered) {
+    const std::string bytes = read_file(dir.path(name));
+    int read = 0;
+    if (format == "png") {
+      Picture page;
+      int x = 0, y = 0;
+      read = decode_png(bytes, &page, &x, &y);
+      if (read) pictures.push_back(page);
+      if (set->png_xdpi == 0) set->png_xdpi = x, set->png_ydpi = y;
+    } else if (format == "pnm") {
+      read = decode_pnm(bytes, &pictures);
+    } else if (format == "pcl") {
+      read = decode_pcl(bytes, &pictures, &set->pcl_copies);
+    } else if (format == "escp") {
+      read = decode_escp(bytes, width, ydpi, &pictures);
+    } else if (format == "pdf") {
+      read = decode_pdf_at(dir.path(name), xdpi, ydpi, 0, &pictures, &set->pdf_points);
+    } else if (format == "band") {
+      std::vector<BandPage> band_pages;
+      std::string reason;
+      read = decode_band_output(bytes, width, &band_pages, &reason);
+      if (!read) *why = reason;
+      pictures.insert(pictures.end(), band_pages.begin(), band_pages.end());
+    }
+    if (!read) {
+      *why = "cannot read " + name + " as " + format + (why->empty() ? "" : ": " + *why);
+      return 0;
+    }
+  }
+  for (const Picture& picture : pictures) {
+    set->decoded_sizes.push_back(size_of(picture));
+    set->pages.push_back(padded(picture, width, height));
+  }
+  return 1;
+}
+
+Page ink_only(const Page& page) {
+  Page out = page;
+  for (std::string& row : out) {
+    for (char& c : row) c = c == '.' ? '.' : '#';
+  }
+  return out;
+}
+
+Page turned_clockwise(const Page& page) { return turn_clockwise(page); }
+
+std::string difference(const Page& expected, const Page& actual) {
+  const auto [ew, eh] = size_of(expected);
+  const auto [aw, ah] = size_of(actual);
+  if (ew != aw || eh != ah) {
+    return "size " + std::to_string(aw) + " x " + std::to_string(ah) + ", expected " + std::to_string(ew) +
+           " x " + std::to_string(eh);
+  }
+  long count = 0;
+  int first_x = -1, first_y = -1;
+  for (int y = 0; y < eh; ++y) {
+    for (int x = 0; x < ew; ++x) {
+      if (expected[y][x] != actual[y][x]) {
+        if (count++ == 0) first_x = x, first_y = y;
+      }
+    }
+  }
+  if (count == 0) return "";
+  return std::to_string(count) + " dots differ, the first at (" + std::to_string(first_x) + ", " +
+         std::to_string(first_y) + "): '" + expected[first_y][first_x] + "' expected, '" +
+         actual[first_y][first_x] + "' found";
 }

@@ -54,3 +54,35 @@ BatchPrint print_drawing(const ScratchDir& dir, const std::string& drawing, cons
 
 // The example drawing's bytes, as the drawing writer writes it.
 const std::string& example_drawing();
+
+// ---------------------------------------------------------------------------
+// Pages read back
+// ---------------------------------------------------------------------------
+
+// One page as rows of characters: "." paper, "#" ink of a two-colour page,
+// the hexadecimal colour index otherwise (see tests/kernel's decoders).
+using Page = std::vector<std::string>;
+
+// The pages a batch print wrote in `dir`, in page order, each exactly
+// `width` x `height` dots (`page_size` holds the size decoded before that;
+// a page larger than asked keeps its size so that comparisons fail), read
+// by the decoder of `format` ("band" for the direct band output). PDF pages
+// are rendered at xdpi x ydpi. 0 when a file could not be read (`why` says
+// which).
+struct PageSet {
+  std::vector<Page> pages;
+  std::vector<std::pair<int, int>> decoded_sizes;  // width, height before padding
+  std::vector<std::pair<double, double>> pdf_points;  // PDF page sizes
+  int png_xdpi = 0, png_ydpi = 0;                  // pHYs of the first PNG page
+  int pcl_copies = 0;
+};
+int read_pages(const ScratchDir& dir, const std::vector<std::string>& files,
+               const std::string& format, int width, int height, int xdpi, int ydpi, PageSet* set,
+               std::string* why);
+
+// Every colour index as ink: the page as a two-colour page.
+Page ink_only(const Page& page);
+// The page turned a quarter clockwise.
+Page turned_clockwise(const Page& page);
+// A short account of where two pages differ, empty when they are equal.
+std::string difference(const Page& expected, const Page& actual);
