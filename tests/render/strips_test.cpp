@@ -68,6 +68,13 @@ class StripTest : public RenderTest {
     EntityNode* symbol = add_symbol("part", members);
     add_instance(&cell.visible, symbol, Placement{10, 20, 1.5f, -1.5f, 0.7f, 0});
     add_instance(&cell.visible, symbol, Placement{18, 5, 2, 1, -0.3f, 0.2f});
+    TextData text;
+    text.header.pen = 2;
+    text.placement = Placement{3, 9, 2.5f, 3.5f, 0.5f, 0};
+    text.text = const_cast<char*>("C Strips\rjoin");
+    ASSERT_TRUE(ent_new_text(&cell.visible, &text));
+    text.placement = Placement{26, 22, 0.08f, 0.1f, 4.0f, 0};  // greeked
+    ASSERT_TRUE(ent_new_text(&cell.visible, &text));
   }
 };
 
