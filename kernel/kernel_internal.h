@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "kernel/text_state.h"
 #include "platform/platform.h"
 
 // ---------------------------------------------------------------------------
@@ -166,6 +167,9 @@ struct KernelState {
   // segment continues the path (its first pixel is the last one drawn).
   double phase = 0.0;
   int path_open = 0;
+
+  // Stroke text: font, size, angle, colours and the text cursor.
+  TextState text;
 
   // Printing.
   PrinterDriver driver;

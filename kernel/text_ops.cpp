@@ -4,11 +4,10 @@
 #include <cmath>
 
 #include "kernel/kernel_internal.h"
-#include "kernel/text_state.h"
-
-TextState text_state;
 
 namespace {
+
+TextState& text_state = kernel_state.text;
 
 // Latches GK_ERR_PARAMETER and answers `fallback` for a value that is not
 // finite or lies below `lo`.
@@ -40,8 +39,6 @@ void draw_segment(const TextSegment& segment, void* data) {
 }
 
 }  // namespace
-
-void reset_text_state() { text_state = TextState{}; }
 
 TextSize text_size_now() {
   return TextSize{text_state.height, text_state.width, text_state.spacing, text_state.angle,
