@@ -33,8 +33,8 @@ std::string configuration_text(const PrintSetup& setup) {
   if (setup.row < menu.count) {
     const ResolutionRow& row = menu.rows[setup.row];
     text << "dpi_setting = " << row.dpi_setting << "\nxdpi = " << row.xdpi << "\nydpi = " << row.ydpi
-         << "\nxmax = " << row.xmax << "\nymax = " << row.ymax << "\nstrip_height = " << row.strip_height
-         << "\n";
+         << "\nxmax = " << (setup.xmax ? setup.xmax : row.xmax) << "\nymax = "
+         << (setup.ymax ? setup.ymax : row.ymax) << "\nstrip_height = " << row.strip_height << "\n";
     if (row.ncolors != 0) text << "ncolors = " << row.ncolors << "\n";
     if (row.position != -1) text << "position = " << row.position << "\n";
   }
@@ -42,6 +42,26 @@ std::string configuration_text(const PrintSetup& setup) {
        << "\nview = -2\nxpages = " << setup.xpages << "\nypages = " << setup.ypages
        << "\ngrids = 0\nticks = " << setup.ticks << "\n";
   return text.str();
+}
+
+std::pair<int, int> printed_page(const PrintSetup& setup) {
+  const ResolutionRow& row = resolution_menu_of(setup.printer).rows[setup.row];
+  const int width = setup.xmax ? setup.xmax : row.xmax;
+  const int height = setup.ymax ? setup.ymax : row.ymax;
+  return {width / 8 * 8, height / row.strip_height * row.strip_height};
+}
+
+PageGeometry page_geometry(const PrintSetup& setup, const std::string& format) {
+  const ResolutionRow& row = resolution_menu_of(setup.printer).rows[setup.row];
+  const auto [xmax, ymax] = printed_page(setup);
+  PageGeometry g;
+  g.file_page = format == "png" || format == "pdf" || format == "pnm";
+  const bool turned = g.file_page && setup.orientation == 1;
+  g.width = turned ? ymax : xmax;
+  g.height = turned ? xmax : ymax;
+  g.xdpi = turned ? row.ydpi : row.xdpi;
+  g.ydpi = turned ? row.xdpi : row.ydpi;
+  return g;
 }
 
 std::string shipped_file(const std::string& name) {
@@ -214,6 +234,14 @@ int read_pages(const ScratchDir& dir, const std::vector<std::string>& files,
   return 1;
 }
 
+long ink_count(const Page& page) {
+  long count = 0;
+  for (const std::string& row : page) {
+    for (char c : row) count += c != '.';
+  }
+  return count;
+}
+
 Page ink_only(const Page& page) {
   Page out = page;
   for (std::string& row : out) {
@@ -245,3 +273,59 @@ std::string difference(const Page& expected, const Page& actual) {
          std::to_string(first_y) + "): '" + expected[first_y][first_x] + "' expected, '" +
          actual[first_y][first_x] + "' found";
 }
+
+const std::string& scale_drawing() {
+  static const std::string bytes = [] {
+    DrawingHeader header;
+    header.sheet_width = static_cast<float>(SCALE_WIDTH + 0.5);
+    header.sheet_height = static_cast<float>(SCALE_HEIGHT + 0.5);
+    header.margin_left = header.margin_bottom = 0.25f;
+    header.drawing_scale = 1;
+    header.drawing_limits = Box{0, 0, static_cast<float>(SCALE_WIDTH), static_cast<float>(SCALE_HEIGHT)};
+    LineData line;
+    line.header.pen = 1;
+    line.x1 = static_cast<float>(SCALE_LINE_X0), line.y1 = static_cast<float>(SCALE_LINE_Y);
+    line.x2 = static_cast<float>(SCALE_LINE_X0 + SCALE_LINE_LENGTH), line.y2 = line.y1;
+    ArcData circle;
+    circle.header.pen = 1;
+    circle.centre_x = static_cast<float>(SCALE_CIRCLE_X), circle.centre_y = static_cast<float>(SCALE_CIRCLE_Y);
+    circle.radius = static_cast<float>(SCALE_CIRCLE_DIAMETER / 2);
+    circle.sweep = 6.28318531f;
+    TextData text;
+    text.header.pen = 1;
+    const float h = static_cast<float>(SCALE_TEXT_HEIGHT);
+    text.placement = Placement{static_cast<float>(SCALE_TEXT_X), static_cast<float>(SCALE_TEXT_Y), h, h, 0, 0};
+    char letters[] = "L H";
+    text.text = letters;
+    text.length = 3;
+    EntityNode nodes[3];
+    nodes[0].type = ENT_LINE, nodes[0].data = &line;
+    nodes[1].type = ENT_ARC, nodes[1].data = &circle;
+    nodes[2].type = ENT_TEXT, nodes[2].data = &text;
+    EntityNode* visible = nullptr;
+    for (EntityNode& node : nodes) ent_link(&visible, &node);
+    DrawingSource source;
+    source.header = &header;
+    source.visible = visible;
+    DrawingBytes out;
+    write_drawing(&out, &source);
+    return std::string(out.bytes.begin(), out.bytes.end());
+  }();
+  return bytes;
+}
+
+int print_pages(const PrintSetup& setup, const std::string& drawing, const std::string& format,
+                PageSet* set, std::string* why,
+                const std::vector<std::pair<std::string, std::string>>& environment) {
+  ScratchDir dir("e2e");
+  const BatchPrint printed = print_drawing(dir, drawing, setup, environment);
+  if (printed.outcome.exit_code != 0) {
+    *why = "exit code " + std::to_string(printed.outcome.exit_code) + "\n" + printed.outcome.out +
+           printed.outcome.errors;
+    return 0;
+  }
+  const PageGeometry g = page_geometry(setup, format);
+  return read_pages(dir, printed.files, format, g.width, g.height, g.xdpi, g.ydpi, set, why);
+}
+
+void PrintTo(const PrintSetup& setup, std::ostream* out) { *out << describe(setup); }

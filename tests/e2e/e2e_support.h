@@ -3,6 +3,7 @@
 // files it wrote.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@ struct PrintSetup {
   int xpages = 1;
   int ypages = 1;
   int ticks = 1;
+  int xmax = 0, ymax = 0;  // the page in dots (portrait); 0: the row's
   // A driver of the test's own in place of the shipped one (written under
   // the shipped driver's name into the directory), or empty.
   std::string driver_text;
@@ -30,6 +32,20 @@ std::string describe(const PrintSetup& setup);
 // The configuration file of the set-up, with the row's resolution, page
 // size and strip height as the resolution menu sets them.
 std::string configuration_text(const PrintSetup& setup);
+
+// The page of a set-up in dots as the program prints it (portrait): the
+// width cut to a multiple of 8, the height to one of the strip height.
+std::pair<int, int> printed_page(const PrintSetup& setup);
+
+// Where the page of a set-up lies in a file of `format`: page files (png,
+// pdf, pnm) hold the drawing upright, so a landscape page is wide; printer
+// languages (pcl, escp, the band output) hold the printer's portrait sheet.
+struct PageGeometry {
+  bool file_page = false;
+  int width = 0, height = 0;  // dots
+  int xdpi = 0, ydpi = 0;     // across and down the file's page
+};
+PageGeometry page_geometry(const PrintSetup& setup, const std::string& format);
 
 // The text of a shipped kernel file (data/).
 std::string shipped_file(const std::string& name);
@@ -80,9 +96,35 @@ int read_pages(const ScratchDir& dir, const std::vector<std::string>& files,
                const std::string& format, int width, int height, int xdpi, int ydpi, PageSet* set,
                std::string* why);
 
+// The number of dots that are not paper.
+long ink_count(const Page& page);
 // Every colour index as ink: the page as a two-colour page.
 Page ink_only(const Page& page);
 // The page turned a quarter clockwise.
 Page turned_clockwise(const Page& page);
 // A short account of where two pages differ, empty when they are equal.
 std::string difference(const Page& expected, const Page& actual);
+
+// ---------------------------------------------------------------------------
+// Drawings
+// ---------------------------------------------------------------------------
+
+// A drawing in inches at full scale, limits (0, 0)-(10.5, 4.75): a 10-inch
+// horizontal line from (0.25, 0.25), a circle of 4 inches across centred
+// on (2.5, 2.6), and the capital "H" 1/4 inch high at (6, 2).
+const std::string& scale_drawing();
+constexpr double SCALE_LINE_Y = 0.25, SCALE_LINE_X0 = 0.25, SCALE_LINE_LENGTH = 10;
+constexpr double SCALE_CIRCLE_X = 2.5, SCALE_CIRCLE_Y = 2.6, SCALE_CIRCLE_DIAMETER = 4;
+constexpr double SCALE_TEXT_X = 6, SCALE_TEXT_Y = 2, SCALE_TEXT_HEIGHT = 0.25;
+constexpr double SCALE_WIDTH = 10.5, SCALE_HEIGHT = 4.75;
+
+// Prints `drawing` with the set-up in a scratch directory of its own and
+// reads the pages back in the geometry of `format`: 1 when the program
+// ended with exit code 0 and its pages were read; otherwise `why` holds the
+// program's output or the decoder's complaint.
+int print_pages(const PrintSetup& setup, const std::string& drawing, const std::string& format,
+                PageSet* set, std::string* why,
+                const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+// For messages of parameterised tests.
+void PrintTo(const PrintSetup& setup, std::ostream* out);

@@ -44,40 +44,6 @@ std::string with_test_colours(const std::string& driver) {
   return text;
 }
 
-struct Geometry {
-  std::string format;  // of the shipped driver, or "band"
-  bool file_page = false;  // png, pdf, pnm: the drawing upright
-  int width = 0, height = 0;  // of the page in its file
-  int xdpi = 0, ydpi = 0;
-};
-
-long ink_count(const Page& page) {
-  long count = 0;
-  for (const std::string& row : page) {
-    for (char c : row) count += c != '.';
-  }
-  return count;
-}
-
-bool is_file_format(const std::string& format) {
-  return format == "png" || format == "pdf" || format == "pnm";
-}
-
-// Where the page of `format` lies: files hold the drawing upright (a
-// landscape page is wide), printer languages the printer's portrait sheet.
-Geometry geometry_of(const PrintSetup& setup, const std::string& format) {
-  const ResolutionRow& row = resolution_menu_of(setup.printer).rows[setup.row];
-  Geometry g;
-  g.format = format;
-  g.file_page = is_file_format(format);
-  const bool turned = g.file_page && setup.orientation == 1;
-  g.width = turned ? row.ymax : row.xmax;
-  g.height = turned ? row.xmax : row.ymax;
-  g.xdpi = turned ? row.ydpi : row.xdpi;
-  g.ydpi = turned ? row.xdpi : row.ydpi;
-  return g;
-}
-
 class CatalogueTest : public ::testing::TestWithParam<PrintSetup> {
  protected:
   // Prints the example with `driver` (the shipped one when empty) in
@@ -85,16 +51,12 @@ class CatalogueTest : public ::testing::TestWithParam<PrintSetup> {
   Page print(const std::string& driver, const std::string& format, PageSet* set) {
     PrintSetup setup = GetParam();
     setup.driver_text = driver;
-    ScratchDir dir("e2e-catalogue");
-    const BatchPrint printed = print_drawing(dir, example_drawing(), setup);
     const std::string what = describe(setup);
-    EXPECT_EQ(printed.outcome.exit_code, 0) << what << "\n" << printed.outcome.out << printed.outcome.errors;
-    const Geometry g = geometry_of(setup, format);
     std::string why;
-    EXPECT_EQ(read_pages(dir, printed.files, format, g.width, g.height, g.xdpi, g.ydpi, set, &why), 1)
-        << what << ": " << why;
+    EXPECT_EQ(print_pages(setup, example_drawing(), format, set, &why), 1) << what << ": " << why;
     EXPECT_EQ(set->pages.size(), 1u) << what << ": pages printed";
     if (set->pages.size() != 1) return {};
+    const PageGeometry g = page_geometry(setup, format);
     const auto [w, h] = set->decoded_sizes[0];
     if (g.file_page) {
       EXPECT_EQ(w, g.width) << what << ": page width in dots";
@@ -104,8 +66,11 @@ class CatalogueTest : public ::testing::TestWithParam<PrintSetup> {
       EXPECT_LE(w, g.width) << what << ": page width in dots";
       EXPECT_LE(h, g.height) << what << ": page height in dots";
     }
+    // A landscape sheet of a printer language holds the drawing turned a
+    // quarter clockwise: three more quarters stand it upright.
     Page page = set->pages[0];
-    return g.file_page || setup.orientation == 0 ? page : turned_clockwise(turned_clockwise(turned_clockwise(page)));
+    if (!g.file_page && setup.orientation == 1) page = turned_clockwise(turned_clockwise(turned_clockwise(page)));
+    return page;
   }
 };
 
@@ -129,7 +94,7 @@ TEST_P(CatalogueTest, PrintsTheExampleAsTheSamePixelsInEveryFormat) {
   PageSet png_set;
   const Page png = print(driver_as(shipped, "png", "%n-%p.png"), "png", &png_set);
   ASSERT_FALSE(png.empty()) << what;
-  const Geometry g = geometry_of(setup, "png");
+  const PageGeometry g = page_geometry(setup, "png");
   EXPECT_EQ(png_set.png_xdpi, g.xdpi) << what << ": resolution across";
   EXPECT_EQ(png_set.png_ydpi, g.ydpi) << what << ": resolution down";
   const bool colours = page != ink_only(page);
