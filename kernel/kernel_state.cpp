@@ -1,7 +1,6 @@
 // kernel_state.cpp: the kernel's state record, its reset and the error latch.
 
 #include "kernel/kernel_internal.h"
-#include "kernel/text_state.h"
 
 KernelState kernel_state;
 
@@ -57,12 +56,12 @@ void gk_inq_error(int* function, int* error) {
 }
 
 void gk_reset() {
+  kernel_end_print_job(GK_OP_NONE);
   kernel_release_raster();
   kernel_state = KernelState{};
   set_builtin_styles();
   kernel_update_scales();
   kernel_update_clip();
-  reset_text_state();
 }
 
 namespace {
