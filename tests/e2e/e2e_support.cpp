@@ -134,7 +134,9 @@ BatchPrint print_drawing(const ScratchDir& dir, const std::string& drawing, cons
   // Kernel files are looked up in the working directory first.
   if (!setup.driver_text.empty()) dir.add_file(printer_entry(setup.printer).driver, setup.driver_text);
   const std::set<std::string> before = names_in(dir.path());
-  result.outcome = run_program(VNTDOT_BINARY, {"drawing.dwg", "-b"}, dir.path(), environment);
+  std::vector<std::string> arguments = {"drawing.dwg", "-b"};
+  arguments.insert(arguments.end(), setup.options.begin(), setup.options.end());
+  result.outcome = run_program(VNTDOT_BINARY, arguments, dir.path(), environment);
   for (const std::string& name : names_in(dir.path())) {
     if (!before.count(name) && name != ".out" && name != ".err") result.files.push_back(name);
   }

@@ -21,6 +21,7 @@ struct PrintSetup {
   int ypages = 1;
   int ticks = 1;
   int xmax = 0, ymax = 0;  // the page in dots (portrait); 0: the row's
+  std::vector<std::string> options;  // more command-line options, such as "-t"
   // A driver of the test's own in place of the shipped one (written under
   // the shipped driver's name into the directory), or empty.
   std::string driver_text;
@@ -63,8 +64,9 @@ struct BatchPrint {
 };
 
 // Writes `drawing` (the file's bytes) as "drawing.dwg" and the set-up's
-// configuration as vntdot.cnf into `dir`, runs `vntdot drawing.dwg -b`
-// there with the environment given, and lists the new files.
+// configuration as vntdot.cnf into `dir`, runs `vntdot drawing.dwg -b` (and
+// the set-up's options) there with the environment given, and lists the new
+// files.
 BatchPrint print_drawing(const ScratchDir& dir, const std::string& drawing, const PrintSetup& setup,
                          const std::vector<std::pair<std::string, std::string>>& environment = {});
 
