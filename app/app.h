@@ -1,12 +1,13 @@
 // app.h: the program driver: the command line, the main menu and its loop,
-// and the start-up sequence.
+// the information screen and the start-up sequence.
 //
 // Functions that succeed or fail return 1 on success and 0 on failure.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "app/menu.h"
+#include "ui/ui.h"
 
 // ---------------------------------------------------------------------------
 // Run state of the driver (the run flags debug_mode, dry_run and batch_mode
@@ -46,6 +47,31 @@ extern const MenuHandler main_menu_handlers[MAIN_MENU_ENTRIES];
 // the end of the input.
 void main_menu_loop();
 int end_session();
+// "Load drawing": asks for a file name and loads the drawing it names; an
+// empty line loads nothing.
+void enter_file_name();
+
+// ---------------------------------------------------------------------------
+// Information screen: the box under the banner of the main menus, with the
+// drawing's title block, date, scale and file name beside the layout and
+// printer settings. It is twelve lines of code page 437 text, each 80
+// characters wide (the resolution line can be wider, see below).
+// ---------------------------------------------------------------------------
+
+constexpr int INFO_LINE_COUNT = 12;
+// Room for one line: 80 characters, a resolution of up to five digits each
+// way, and the terminator.
+constexpr std::size_t INFO_LINE_SIZE = 96;
+
+// Formats the twelve lines of the box from the current drawing and settings.
+void format_info_screen(char lines[INFO_LINE_COUNT][INFO_LINE_SIZE]);
+
+// The scale text for a drawing ratio: "48 D : 1 A", "1 D : 4 A"; a ratio
+// that is 0, negative or not a finite number has no scale to show.
+void format_scale_text(char* out, std::size_t out_size, double ratio);
+
+// Prints the box at the cursor, each line followed by a newline.
+void show_info_screen();
 
 // ---------------------------------------------------------------------------
 // Start-up

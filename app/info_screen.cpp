@@ -1,5 +1,5 @@
 // info_screen.cpp: the twelve-line information box.
-#include "app/info_screen.h"
+#include "app/app.h"
 
 #include <cmath>
 #include <cstdio>

@@ -7,6 +7,10 @@
 
 namespace {
 
+// The most characters enter_file_name takes of a typed name, with the
+// terminator.
+constexpr std::size_t TYPED_NAME_SIZE = 100;
+
 // FIXME: "Print drawing" does nothing until the print engine (print_job)
 // lands.
 int command_not_ready() {
@@ -34,6 +38,14 @@ const MenuHandler main_menu_handlers[MAIN_MENU_ENTRIES] = {
     directory_search,   // D  Directory search
     end_session,        // E  End session
 };
+
+void enter_file_name() {
+  console_write("Enter file name - ");
+  char line[TYPED_NAME_SIZE] = {};
+  console_read_line(line, sizeof line);
+  // Its result is not needed: a failed load has reported why.
+  if (line[0] != '\0') dot_file_load(line);
+}
 
 int end_session() {
   quit_requested = 1;

@@ -1,11 +1,9 @@
 // The start-up sequence of the program and its exit codes.
 #include "app/app.h"
+#include "config/config.h"
 #include "drawing/drawing.h"
 #include "platform/platform.h"
 #include "support/support.h"
-
-#include "app/info_screen.h"
-#include "config/config.h"
 
 namespace {
 
@@ -19,6 +17,7 @@ void install_hooks() {
   msg_fatal_hook = show_error_hook;
   msg_info_hook = show_text_hook;
   msg_note_hook = show_text_hook;
+  msg_progress_hook = show_progress_hook;
   mem_recover_hook = recover_nothing;
   info_screen_hook = show_info_screen;
 }
@@ -43,7 +42,7 @@ int run_program(int argc, char** argv) {
   startup_init();
   // Its result is not needed: a drawing that did not load leaves nothing to
   // print, and the load has reported why.
-  if (drawing_arg != nullptr) _dot_file_load(drawing_arg);
+  if (drawing_arg != nullptr) dot_file_load(drawing_arg);
 
   if (batch_mode && drawing_arg != nullptr) {
     // FIXME: print_job, once printing lands.

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/menu.h"
+#include "ui/ui.h"
 
 // ---------------------------------------------------------------------------
 // The settings record and its companions

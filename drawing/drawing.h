@@ -408,11 +408,12 @@ int read_drawing_sections(DrawingFile* file);
 // File access and the load
 // ---------------------------------------------------------------------------
 
-// The "Load drawing" handler: asks for a name and loads it.
-void enter_file_name();
 // Completes, opens, clears the old drawing and reads `name`: 1 when the
 // drawing was read, 0 when it was not found or is not a drawing file.
-int _dot_file_load(const char* name);
+//
+// Its progress lines ("Loading drawing file - ...") go through
+// msg_progress_hook.
+int dot_file_load(const char* name);
 
 // Paths are DOS paths as platform_open_file takes them; `mode` is a stdio
 // mode ("rb", "r", "wb").

@@ -8,9 +8,6 @@
 
 namespace {
 
-// The most characters enter_file_name takes of a typed name.
-constexpr std::size_t TYPED_NAME_SIZE = 100;
-
 // One cursor for every load; its block is too large for the stack of a
 // nested menu call.
 DrawingFile load_cursor;
@@ -26,7 +23,7 @@ void report_with_path(const char* format, const char* path) {
 // Frees what a load replaces: the visible, group and masked lists (symbols
 // whose last instance goes with them go too) and the two name tables.
 void clear_drawing() {
-  if (drawing_loaded == 1) console_write("Clearing drawing memory...\n");
+  if (drawing_loaded == 1) report_progress("Clearing drawing memory...\n");
   ent_free_list(&cell.visible);
   ent_free_list(&cell.groups);
   ent_free_list(&cell.masked);
@@ -65,8 +62,8 @@ int file_exists(const char* path) {
   return 1;
 }
 
-int _dot_file_load(const char* name) {
-  if (debug_mode) console_write("in _dot_file_load\n");
+int dot_file_load(const char* name) {
+  if (debug_mode) report_progress("in _dot_file_load\n");
   if (name == nullptr || start_directory == nullptr ||
       !make_full_path(full_path, sizeof full_path, name, start_directory, ".dwg")) {
     return 0;
@@ -84,7 +81,9 @@ int _dot_file_load(const char* name) {
     show_error("Improper file format: ", full_path);
     return 0;
   }
-  console_printf("Loading drawing file - %s\n", full_path);
+  char loading[PATH_BUFFER_SIZE + 32];
+  std::snprintf(loading, sizeof loading, "Loading drawing file - %s\n", full_path);
+  report_progress(loading);
   // Each section reports its own failure; what was read stays.
   read_drawing_sections(&load_cursor);
   std::fclose(stream);
@@ -93,11 +92,4 @@ int _dot_file_load(const char* name) {
   drawing_loaded = cell.visible != nullptr || cell.groups != nullptr || cell.masked != nullptr;
   copy_bounded(drawing_globals.file_name, full_path, sizeof drawing_globals.file_name);
   return 1;
-}
-
-void enter_file_name() {
-  console_write("Enter file name - ");
-  char line[TYPED_NAME_SIZE] = {};
-  console_read_line(line, sizeof line);
-  if (line[0] != '\0') _dot_file_load(line);
 }

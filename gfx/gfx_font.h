@@ -88,6 +88,13 @@ int read_font_header(const uint8_t* bytes, std::size_t size, FontHeader* header)
 // 1/cell_height. 0 when the cell height is not positive.
 int write_font_header(const FontHeader& header, uint8_t out[FONT_HEADER_SIZE]);
 
+// 1 when `bytes` (`size` bytes long) are a whole font file that the kernel's
+// font loader takes: the header, a size of exactly the header and the stroke
+// area, every glyph record inside that area. Otherwise 0, with the kernel
+// error number in `error` when given (GK_ERR_PREMATURE_EOF for a file cut
+// short, GK_ERR_WRONG_FILE_TYPE for anything else).
+int check_font_file(const uint8_t* bytes, std::size_t size, int* error);
+
 // The four bytes of a Microsoft Binary Format single: bytes 0..2 the
 // mantissa below an implied leading 1 (little-endian, 23 bits), the top bit
 // of byte 2 the sign, byte 3 the exponent with bias 129 for a mantissa read

@@ -40,6 +40,11 @@ int parse_font_file(const uint8_t* bytes, std::size_t size, StrokeFont* font, in
   return 1;
 }
 
+int check_font_file(const uint8_t* bytes, std::size_t size, int* error) {
+  StrokeFont font;
+  return parse_font_file(bytes, size, &font, error);
+}
+
 int read_font_file(const char* path, StrokeFont* font, int* error) {
   if (path == nullptr) return refuse(error, GK_ERR_FILE_NOT_FOUND);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);

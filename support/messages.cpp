@@ -12,6 +12,7 @@ MessageHook msg_error_hook = nullptr;
 MessageHook msg_info_hook = nullptr;
 MessageHook msg_note_hook = nullptr;
 MessageHook msg_fatal_hook = nullptr;
+MessageHook msg_progress_hook = nullptr;
 RecoverHook mem_recover_hook = nullptr;
 
 char message_buffer[MESSAGE_BUFFER_SIZE] = {};
@@ -32,6 +33,10 @@ void report_fatal(const char* message) {
   if (msg_fatal_hook != nullptr) msg_fatal_hook(message);
 }
 
+void report_progress(const char* message) {
+  if (msg_progress_hook != nullptr) msg_progress_hook(message);
+}
+
 void show_text(const char* text, const char* suffix) {
   console_write_error(text != nullptr ? text : "");
   console_write_error(suffix != nullptr ? suffix : "");
@@ -49,6 +54,10 @@ void show_text_hook(const char* text) {
 
 void show_error_hook(const char* text) {
   show_error(text, "");
+}
+
+void show_progress_hook(const char* text) {
+  console_write(text);
 }
 
 void push_any_key() {

@@ -29,6 +29,7 @@ extern MessageHook msg_error_hook;   // "!!!! " errors; the installed hook waits
 extern MessageHook msg_info_hook;    // informational messages
 extern MessageHook msg_note_hook;    // ">>>> " notes of the memory manager
 extern MessageHook msg_fatal_hook;   // unrecoverable allocation failure
+extern MessageHook msg_progress_hook; // progress lines, each with its own newline
 extern RecoverHook mem_recover_hook; // nonzero: memory was freed, try once more
 
 // Calls the hook with the message when the hook is installed.
@@ -36,6 +37,7 @@ void report_error(const char* message);
 void report_info(const char* message);
 void report_note(const char* message);
 void report_fatal(const char* message);
+void report_progress(const char* message);
 
 // Shared buffer for formatted messages handed to a hook.
 constexpr std::size_t MESSAGE_BUFFER_SIZE = 138;
@@ -74,6 +76,8 @@ void show_error(const char* text, const char* suffix);
 // Hook forms of the two (empty suffix).
 void show_text_hook(const char* text);
 void show_error_hook(const char* text);
+// Writes a progress line to standard output as it stands.
+void show_progress_hook(const char* text);
 
 void push_any_key();
 void flush_keyboard();

@@ -1,6 +1,6 @@
 // The information box, byte for byte: the expected pictures are written in
 // UTF-8 here and the box's code page 437 bytes are translated to compare.
-#include "app/info_screen.h"
+#include "app/app.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +171,7 @@ TEST_F(InfoScreenTest, LoadedExampleDrawing) {
   }
   if (start_directory == nullptr) remember_start_directory();
   ::testing::internal::CaptureStdout();
-  int loaded = _dot_file_load("flange");
+  int loaded = dot_file_load("flange");
   std::string shown = ::testing::internal::GetCapturedStdout();
   ASSERT_EQ(loaded, 1) << shown;
 

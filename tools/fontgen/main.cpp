@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/font_file.h"
+#include "gfx/gfx_font.h"
 #include "tools/fontgen/font_builder.h"
 #include "tools/fontgen/hershey.h"
 
@@ -72,8 +72,7 @@ int build(const FontFace& face, const std::string& hershey_dir, const std::strin
       !encode_font(set, &bytes, &error)) {
     return fail(std::string(face.file) + " (" + face.face + "): " + error);
   }
-  StrokeFont check;
-  if (!parse_font_file(bytes.data(), bytes.size(), &check, nullptr)) {
+  if (!check_font_file(bytes.data(), bytes.size(), nullptr)) {
     return fail(std::string(face.file) + ": the loader refuses the encoded font");
   }
   return write_file(std::filesystem::path(out_dir) / face.file, bytes);

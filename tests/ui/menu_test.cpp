@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu.h"
+#include "ui/ui.h"
 #include "platform/platform.h"
 #include "support/support.h"
 

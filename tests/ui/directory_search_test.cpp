@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/menu.h"
+#include "ui/ui.h"
 #include "platform/platform.h"
 #include "support/support.h"
 #include "tests/util/scratch_dir.h"

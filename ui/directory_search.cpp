@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/menu.h"
 #include "platform/platform.h"
 #include "support/support.h"
+#include "ui/ui.h"
 
 namespace {
 

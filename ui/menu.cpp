@@ -1,5 +1,5 @@
 // The menu kit: rendering, selection, the banner line, the cursor.
-#include "app/menu.h"
+#include "ui/ui.h"
 
 #include <cctype>
 

@@ -1,9 +1,10 @@
-// menu.h: the console menu kit: the menu record, its one- and two-column
+// ui.h: the console menu kit: the menu record, its one- and two-column
 // rendering, the selection input, the banner line, directory search.
 //
-// The kit sits below the settings (the printer and layout menus use it); the
-// information box it shows under the banner belongs to the program driver
-// and is reached through info_screen_hook.
+// The kit sits over support/ and platform/ and below the settings (the
+// printer and layout menus use it); the information box it shows under the
+// banner belongs to the program driver and is reached through
+// info_screen_hook.
 #pragma once
 
 #include <cstdint>
