@@ -42,10 +42,14 @@ PageBounds page_bounds(const Box& view_box, int column, int row);
 // (" is not valid.") and `view` falls back to `view_fallback`.
 int calc_view(Box* out);
 
+// Most pages across or up that a to-scale print lays out.
+constexpr int MAX_PAGES = 99;
+
 // The print view for the wanted rectangle `in` (which may be `out`): to
 // scale it is a whole number of sheets (xpages and ypages are rewritten);
-// fitted it keeps the paper's proportions.
-void adjust_view(const Box* in, Box* out);
+// fitted it keeps the paper's proportions. 0 when a to-scale view would need
+// more than MAX_PAGES sheets across or up (the counts are then held there).
+int adjust_view(const Box* in, Box* out);
 
 // Sets the world window of the current pass and `sixteenth`.
 void set_page_window(double nxmin, double nymin, double nxmax, double nymax);
@@ -61,6 +65,8 @@ void draw_border();
 // The L-shaped registration marks, 1/16 inch each way, at the four corners
 // of the page.
 void draw_ticks();
+// Makes the redraw call draw_grid and draw_ticks (print_job does this).
+void install_print_overlays();
 
 // ---------------------------------------------------------------------------
 // Raster memory budget and the virtual raster
@@ -103,6 +109,13 @@ struct PrintState {
   // page's last pass.
   int16_t tickpass = 0;
   int16_t borderpass = 0;
+  // The page being printed, in page dots: the extent that reaches the
+  // printer (drawing orientation), and where the current pass's raster
+  // starts in it.
+  int page_columns = 0;
+  int page_rows = 0;
+  int pass_first_column = 0;
+  int pass_first_row = 0;
 };
 extern PrintState print_state;
 
