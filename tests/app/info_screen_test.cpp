@@ -38,7 +38,9 @@ std::size_t width_of(const std::string& utf8) {
   return n;
 }
 
-void set_text(char* field, const char* text) { std::strncpy(field, text, TITLE_TEXT_SIZE); }
+// Fields hold TITLE_TEXT_SIZE characters and a terminator; longer texts are
+// cut.
+void set_text(char* field, const char* text) { copy_bounded(field, text, TITLE_TEXT_SIZE + 1); }
 
 class InfoScreenTest : public ::testing::Test {
  protected:

@@ -127,8 +127,8 @@ TEST(GeneratedFonts, CapitalsFillTheCellTheHeaderDescribes) {
       }
     }
     auto most_common = [](const std::map<int, int>& counts) {
-      return std::max_element(counts.begin(), counts.end(), [](auto a, auto b) {
-               return a.second < b.second;
+      return std::max_element(counts.begin(), counts.end(), [](auto left, auto right) {
+               return left.second < right.second;
              })->first;
     };
     EXPECT_EQ(most_common(bottoms), d) << name << ": capitals stand on the descent";

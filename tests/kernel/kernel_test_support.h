@@ -22,10 +22,10 @@ inline void start_raster(std::vector<uint8_t>* block, int width, int height, int
 
 // The pixel (x, y) of the current raster.
 inline int pixel_at(int x, int y) {
-  const GkRasterView view = gk_inq_raster();
-  const int bits = view.bits_per_pixel;
+  const GkRasterView raster = gk_inq_raster();
+  const int bits = raster.bits_per_pixel;
   const std::size_t bit = static_cast<std::size_t>(x) * bits;
-  const uint8_t byte = view.pixels[static_cast<std::size_t>(y) * view.row_bytes + bit / 8];
+  const uint8_t byte = raster.pixels[static_cast<std::size_t>(y) * raster.row_bytes + bit / 8];
   return (byte >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
 }
 
@@ -33,14 +33,14 @@ inline int pixel_at(int x, int y) {
 // "#" for 1 in a two-colour raster, the hexadecimal digit of the colour
 // otherwise (colours above 15 show as "+").
 inline std::string picture() {
-  const GkRasterView view = gk_inq_raster();
+  const GkRasterView raster = gk_inq_raster();
   std::string out;
-  if (!view.pixels) return "(no raster)\n";
-  for (int y = 0; y < view.height; ++y) {
-    for (int x = 0; x < view.width; ++x) {
+  if (!raster.pixels) return "(no raster)\n";
+  for (int y = 0; y < raster.height; ++y) {
+    for (int x = 0; x < raster.width; ++x) {
       const int c = pixel_at(x, y);
       if (c == 0) out += '.';
-      else if (view.bits_per_pixel == 1) out += '#';
+      else if (raster.bits_per_pixel == 1) out += '#';
       else out += c > 15 ? '+' : "0123456789abcdef"[c];
     }
     out += '\n';

@@ -185,8 +185,8 @@ TEST_F(MenuTest, SelectionKeys) {
 // "P"); it must not choose that letter's entry.
 TEST_F(MenuTest, ExtendedKeysChooseNothing) {
   menu_record menu = menu_of(20);
-  const std::string keys = std::string("\x1b[B\x1b[C\x1b[3~\x1bOP") + std::string("\0K", 2) + "b";
-  console_script_input("", keys);
+  const std::string typed = std::string("\x1b[B\x1b[C\x1b[3~\x1bOP") + std::string("\0K", 2) + "b";
+  console_script_input("", typed);
   ::testing::internal::CaptureStdout();
   int result = enter_selection(&menu);
   std::string text = ::testing::internal::GetCapturedStdout();

@@ -1,0 +1,1 @@
+#include "kernel/kernel_internal.h"

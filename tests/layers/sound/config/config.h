@@ -1,0 +1,2 @@
+#include "drawing/drawing.h"
+#include "config/config.h"
