@@ -14,14 +14,23 @@
 // live in support/)
 // ---------------------------------------------------------------------------
 
-extern int16_t quit_requested;      // 1 ends the main menu loop
-extern int16_t view_option;         // -3 not given, -2 default, -1 extent, 0..15
-extern int16_t orientation_option;  // -1 not given, 0 portrait, 1 landscape
-// Point into the argument strings; null when not given.
-extern char* drawing_arg;
-extern char* config_arg;  // lower-cased in place
+struct AppState {
+  int16_t quit_requested = 0;       // 1 ends the main menu loop
+  int16_t view_option = -3;         // -3 not given, -2 default, -1 extent, 0..15
+  int16_t orientation_option = -1;  // -1 not given, 0 portrait, 1 landscape
+  // Point into the argument strings; null when not given.
+  char* drawing_arg = nullptr;
+  char* config_arg = nullptr;  // lower-cased in place
+};
+inline AppState app_state;
+inline int16_t& quit_requested = app_state.quit_requested;
+inline int16_t& view_option = app_state.view_option;
+inline int16_t& orientation_option = app_state.orientation_option;
+inline char*& drawing_arg = app_state.drawing_arg;
+inline char*& config_arg = app_state.config_arg;
 
-// Puts every run flag and driver global back to its start value.
+// Puts every run flag, the driver's state and the main menu's selection back
+// to their start values.
 void reset_app_state();
 
 // ---------------------------------------------------------------------------

@@ -5,21 +5,9 @@
 #include "app/app.h"
 #include "support/support.h"
 
-int16_t quit_requested = 0;
-int16_t view_option = -3;
-int16_t orientation_option = -1;
-char* drawing_arg = nullptr;
-char* config_arg = nullptr;
-
 void reset_app_state() {
-  debug_mode = 0;
-  dry_run = 0;
-  batch_mode = 0;
-  quit_requested = 0;
-  view_option = -3;
-  orientation_option = -1;
-  drawing_arg = nullptr;
-  config_arg = nullptr;
+  reset_run_flags();
+  app_state = AppState{};
   main_menu.selected = -1;
 }
 

@@ -19,3 +19,14 @@ function(vntdot_add_test name)
                RESOURCE_LOCK "${CMAKE_CURRENT_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# vntdot_add_fuzzer(NAME SOURCES... LIBS...) builds one libFuzzer target in
+# the fuzz build (VNTDOT_FUZZ, clang), where every library is compiled with
+# AddressSanitizer, UBSan and the fuzzer's coverage; scripts/run-fuzz.sh
+# builds and runs them.
+function(vntdot_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

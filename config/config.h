@@ -56,24 +56,29 @@ struct PrinterSettings {
   int16_t strip_height = 8;   // dots of one printer pass, 1..72
 };
 
-extern PrinterSettings prt;
-
-// View to print: -2 the default view, -1 the extent view, 0..15 stored views.
-extern int16_t view;
-extern int16_t ticks;         // registration ticks mode 0..3
-extern int16_t grids;         // 1: draw the drawing's grid
-extern int16_t lpt_number;    // 1..2, stored, no other use
-// Port code: 0 "Special", 1 "COM1:", 2 "COM2:", 3 "LPT1:", 4 "LPT2:".
-extern int16_t printer_port;
-// File name of the kernel's printer driver, owned by the settings (mem_alloc);
-// null until a printer is made current.
-extern char* prn_name;
 constexpr int PEN_COUNT = 16;
-extern int16_t pen_colour[PEN_COUNT];  // colour index of each pen
-extern int16_t pen_width[PEN_COUNT];   // dots, always odd
 
-// Puts the settings, the companions, the palette and the menus' selections
-// back to their start values (prn_name and the palette are released).
+// The settings record and its companions: what the configuration file
+// stores and the menus change.
+struct SettingsState {
+  PrinterSettings prt;
+  // View to print: -2 the default view, -1 the extent view, 0..15 stored views.
+  int16_t view = -2;
+  int16_t ticks = 1;          // registration ticks mode 0..3
+  int16_t grids = 0;          // 1: draw the drawing's grid
+  int16_t lpt_number = 1;     // 1..2, stored, no other use
+  // Port code: 0 "Special", 1 "COM1:", 2 "COM2:", 3 "LPT1:", 4 "LPT2:".
+  int16_t printer_port = 3;
+  // File name of the kernel's printer driver, owned by the settings
+  // (mem_alloc); null until a printer is made current.
+  char* prn_name = nullptr;
+  int16_t pen_colour[PEN_COUNT] = {};  // colour index of each pen
+  int16_t pen_width[PEN_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};  // dots, always odd
+};
+
+// Puts the settings, the companions, the printer state, the layout state and
+// the menus' selections back to their start values (prn_name and the
+// palette are released).
 void reset_settings();
 
 // ---------------------------------------------------------------------------
@@ -146,13 +151,14 @@ extern menu_record printer_menu;
 constexpr int ATTR_COUNT = 17;
 // Installed right after a driver is loaded; -1 is the driver's default.
 extern const int16_t default_attr_table[ATTR_COUNT];
-// The print job's description for the printer driver.
-extern int16_t attr_table[ATTR_COUNT];
 
-// ncolors entries, entry i = i (mem_alloc); rebuilt by set_palette.
-extern int16_t* palette;
-extern int16_t fg_index;  // grids and ticks
-extern int16_t bg_index;  // gaps of dashed lines
+// The current printer's state beside the settings.
+struct PrinterState {
+  int16_t attr_table[ATTR_COUNT] = {};  // the print job's description for the printer driver
+  int16_t* palette = nullptr;  // ncolors entries, entry i = i (mem_alloc); rebuilt by set_palette
+  int16_t fg_index = 1;        // grids and ticks
+  int16_t bg_index = 0;        // gaps of dashed lines
+};
 
 constexpr int VRI_COUNT = 5;
 extern const char* const vri_driver_table[VRI_COUNT];
@@ -193,9 +199,6 @@ int fill_attr_table();
 // Layout options
 // ---------------------------------------------------------------------------
 
-// The value of `view` when the view menu was last opened.
-extern int16_t view_fallback;
-
 int layout_menu();
 int choose_orientation();
 int choose_scaling();
@@ -215,13 +218,17 @@ struct DeviceView {
   double pixel_aspect = 0;    // ydpi / xdpi
   double area_aspect = 0;     // (height x ypages) / (width x xpages)
 };
-extern DeviceView viewdep;
-extern float kernel_aspect;       // what gk_set_aspect was last given
-extern int16_t aspect_applied;    // 1 once the kernel has kernel_aspect for this pass
+
+// The device view and what the kernel was last told of it.
+struct StartupState {
+  DeviceView viewdep;
+  float kernel_aspect = 0;     // what gk_set_aspect was last given
+  int16_t aspect_applied = 0;  // 1 once the kernel has kernel_aspect for this pass
+  int16_t loaded_font = -1;    // -1 none
+};
 
 constexpr int FONT_COUNT = 19;
 extern const char* const font_files[FONT_COUNT];
-extern int16_t loaded_font;       // -1 none
 
 // Kernel line styles of the drawing's line types 0..7 and the dash pattern
 // of each: word 0 the number of runs, then pairs (colour, length in dots);
@@ -243,3 +250,39 @@ int load_font(int n);
 
 // Puts viewdep, the aspect flags and loaded_font back to their start values.
 void reset_startup();
+
+// ---------------------------------------------------------------------------
+// Run-time state of config/
+// ---------------------------------------------------------------------------
+
+struct ConfigState {
+  SettingsState settings;
+  PrinterState printer;
+  int16_t view_fallback = -2;  // the value of `view` when the view menu was last opened
+  StartupState startup;
+};
+inline ConfigState config_state;
+
+// Puts the whole of config/ back to its start values: reset_settings and
+// reset_startup.
+void reset_config();
+
+// The names the program uses for the fields of config_state.
+inline PrinterSettings& prt = config_state.settings.prt;
+inline int16_t& view = config_state.settings.view;
+inline int16_t& ticks = config_state.settings.ticks;
+inline int16_t& grids = config_state.settings.grids;
+inline int16_t& lpt_number = config_state.settings.lpt_number;
+inline int16_t& printer_port = config_state.settings.printer_port;
+inline char*& prn_name = config_state.settings.prn_name;
+inline int16_t (&pen_colour)[PEN_COUNT] = config_state.settings.pen_colour;
+inline int16_t (&pen_width)[PEN_COUNT] = config_state.settings.pen_width;
+inline int16_t (&attr_table)[ATTR_COUNT] = config_state.printer.attr_table;
+inline int16_t*& palette = config_state.printer.palette;
+inline int16_t& fg_index = config_state.printer.fg_index;
+inline int16_t& bg_index = config_state.printer.bg_index;
+inline int16_t& view_fallback = config_state.view_fallback;
+inline DeviceView& viewdep = config_state.startup.viewdep;
+inline float& kernel_aspect = config_state.startup.kernel_aspect;
+inline int16_t& aspect_applied = config_state.startup.aspect_applied;
+inline int16_t& loaded_font = config_state.startup.loaded_font;

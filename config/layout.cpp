@@ -5,8 +5,6 @@
 #include "drawing/drawing.h"
 #include "platform/platform.h"
 
-int16_t view_fallback = -2;
-
 namespace {
 
 constexpr const char* layout_labels[] = {"Orientation", "Scaling Mode", "View to Plot",

@@ -37,11 +37,6 @@ static_assert(sizeof printer_catalogue / sizeof printer_catalogue[0] == PRINTER_
 
 constexpr int16_t default_attr_table[ATTR_COUNT] = {-1, -1, 0, 0, 0, 0, 0, -1, -1,
                                                     0,  0,  0, -1, -1, -1, -1, 0};
-int16_t attr_table[ATTR_COUNT] = {};
-
-int16_t* palette = nullptr;
-int16_t fg_index = 1;
-int16_t bg_index = 0;
 
 constexpr const char* vri_driver_table[VRI_COUNT] = {"gkvint.dev", "gkvdin.dev", "gkvdem.dev",
                                                      "gkvcda.dev", "gkvjrm.dev"};
@@ -198,10 +193,7 @@ menu_record printer_menu{PRINTER_OTHER + 1, -1, printer_labels.data(), "AKBLCMDN
 
 void reset_printer_state() {
   if (palette != nullptr) mem_free(palette);
-  palette = nullptr;
-  fg_index = 1;
-  bg_index = 0;
-  for (int16_t& entry : attr_table) entry = 0;
+  config_state.printer = PrinterState{};
   reset_menus();
 }
 

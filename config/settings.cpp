@@ -3,16 +3,6 @@
 #include "config/internal.h"
 #include "support/support.h"
 
-PrinterSettings prt;
-int16_t view = -2;
-int16_t ticks = 1;
-int16_t grids = 0;
-int16_t lpt_number = 1;
-int16_t printer_port = 3;
-char* prn_name = nullptr;
-int16_t pen_colour[PEN_COUNT] = {};
-int16_t pen_width[PEN_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-
 constexpr ConfigKey config_key_table[CONFIG_KEY_COUNT] = {
     {"printer#", &prt.printer, 0, 20},
     {"lpt#", &lpt_number, 1, 2},
@@ -49,20 +39,15 @@ constexpr ConfigKey config_key_table[CONFIG_KEY_COUNT] = {
 static_assert(sizeof config_key_table / sizeof config_key_table[0] == CONFIG_KEY_COUNT);
 
 void reset_settings() {
-  prt = PrinterSettings{};
-  view = -2;
-  ticks = 1;
-  grids = 0;
-  lpt_number = 1;
-  printer_port = 3;
   if (prn_name != nullptr) mem_free(prn_name);
-  prn_name = nullptr;
-  for (int k = 0; k < PEN_COUNT; ++k) {
-    pen_colour[k] = 0;
-    pen_width[k] = 1;
-  }
+  config_state.settings = SettingsState{};
   reset_printer_state();
   reset_layout_state();
+}
+
+void reset_config() {
+  reset_settings();
+  reset_startup();
 }
 
 int set_prn_name(const char* name) {

@@ -10,11 +10,6 @@
 #include "platform/platform.h"
 #include "support/support.h"
 
-DeviceView viewdep;
-float kernel_aspect = 0;
-int16_t aspect_applied = 0;
-int16_t loaded_font = -1;
-
 constexpr const char* font_files[FONT_COUNT] = {
     "vntf301.fnt", "vntf302.fnt", "vntf107.fnt", "vntf104.fnt", "vntf105.fnt",
     "vntf109.fnt", "vntf108.fnt", "vntf111.fnt", "vntf106.fnt", "vntf102.fnt",
@@ -68,10 +63,7 @@ void init_view_names() {
 }  // namespace
 
 void reset_startup() {
-  viewdep = DeviceView{};
-  kernel_aspect = 0;
-  aspect_applied = 0;
-  loaded_font = -1;
+  config_state.startup = StartupState{};
 }
 
 void init_kernel() {

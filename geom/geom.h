@@ -123,12 +123,19 @@ void mx_transform_placement(const Matrix* m, const Placement* in, Placement* out
 // The matrix stack (symbol instances nest through it)
 // ---------------------------------------------------------------------------
 
-// The matrix in force, and the saved matrices (null when no symbol instance
-// is open; then current_matrix is the identity).
-extern Matrix current_matrix;
-extern MatrixStackEntry* matrix_stack;
+// The run-time state of geom/: the matrix in force, and the saved matrices
+// (null when no symbol instance is open; then current_matrix is the
+// identity).
+struct GeomState {
+  Matrix current_matrix;
+  MatrixStackEntry* matrix_stack = nullptr;
+};
+inline GeomState geom_state;
+inline Matrix& current_matrix = geom_state.current_matrix;
+inline MatrixStackEntry*& matrix_stack = geom_state.matrix_stack;
 
-// current_matrix becomes the identity and every stack entry is freed.
+// The reset of geom/: current_matrix becomes the identity and every stack
+// entry is freed.
 void mx_stack_reset();
 // Saves current_matrix and composes the placement onto it. 0 (reported as
 // "!!!! Out of memory", nothing changed) when no entry could be allocated.

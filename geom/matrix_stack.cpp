@@ -5,9 +5,6 @@
 
 #include <new>
 
-Matrix current_matrix;
-MatrixStackEntry* matrix_stack = nullptr;
-
 static_assert(sizeof(MatrixStackEntry) <= 0xffff, "a stack entry is one allocation");
 
 void mx_stack_reset() {

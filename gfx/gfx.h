@@ -129,16 +129,40 @@ GkRasterView gk_inq_raster();
 // ---------------------------------------------------------------------------
 
 // World window: (x1, y1) lower-left, (x2, y2) upper-right, onto the whole
-// device range. Enters world mode.
+// device range. Enters world mode. An empty, non-finite or vanishingly small
+// window latches GK_ERR_PARAMETER and leaves mode and window as they were.
 void gk_set_world(double x1, double y1, double x2, double y2);
+
+// A world window of a whole page, mapped exactly onto the page's dots, of
+// which the bound raster holds the band starting at page pixel (first_column, first_row).
+struct GkWorldBand {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;   // lower-left, upper-right of the page window
+  int page_width = 0, page_height = 0;      // page size in dots (drawing orientation)
+  int first_column = 0, first_row = 0;      // page pixel shown at raster (0, 0)
+};
+
+// Enters world mode like gk_set_world, with the band's page window. A world
+// point lands on the same page pixel whichever band is bound: the mapping
+// onto the page is worked out the same way for every band and the band's
+// offset is taken off in whole pixels, so strips of a page join without
+// seams. Geometry is clipped exactly to the raster; dash phases run along
+// the page. gk_set_world(x1, y1, x2, y2) is the band of the whole device
+// range at (0, 0). A window gk_set_world would refuse, a page size outside
+// 1..2^30 or a first pixel outside 0..the page size latches
+// GK_ERR_PARAMETER and changes nothing.
+void gk_set_world_band(const GkWorldBand& band);
 
 // Back to device mode: positions are pixels.
 void gk_reset_world();
 
+// The raster pixel that holds a world point (a band's page pixel less its
+// first column and row), saturated to the int range; and the world position
+// of a raster pixel's centre.
 void gk_world_to_device(double x, double y, int* px, int* py);
 void gk_device_to_world(int px, int py, double* x, double* y);
 
-// Device clipping rectangle, in pixels (inclusive); clamped to the range.
+// Device clipping rectangle, in raster pixels (inclusive); what lies outside
+// the raster is cut off, and a rectangle wholly outside clips everything.
 void gk_set_viewport(int x1, int y1, int x2, int y2);
 
 // Aspect: the height of a device pixel over its width, as the program

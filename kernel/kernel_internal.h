@@ -2,11 +2,16 @@
 // source files share (the text module among them). Nothing outside kernel/
 // includes this header; the program sees only gfx/gfx.h.
 //
-// Continuous device coordinates: u across, v down, in pixels; pixel (i, j)
-// covers [i, i + 1) x [j, j + 1) and its centre is (i + 0.5, j + 0.5). The
-// world window maps onto [0, range_x + 1) x [0, range_y + 1), y upward. In
-// device mode a position (x, y) is the centre of pixel (round(x), round(y)),
-// clamped into the device range.
+// Continuous device coordinates: u across, v down, in page pixels; pixel
+// (i, j) covers [i, i + 1) x [j, j + 1) and its centre is (i + 0.5, j + 0.5).
+// The world window maps onto the page [0, page width) x [0, page height),
+// y upward; the raster holds the band of the page whose top-left pixel is
+// the origin (origin_x, origin_y), so page pixel (i, j) is raster pixel
+// (i - origin_x, j - origin_y). Every decision about a pixel is taken in
+// page pixels and only the writers take the origin off, in whole pixels,
+// so every band of a page gets the very pixels of the page drawn whole. In
+// device mode the page is the raster (origin 0) and a position (x, y) is the
+// centre of pixel (round(x), round(y)), clamped into the device range.
 //
 // Functions that succeed or fail return 1 on success and 0 on failure.
 #pragma once
@@ -126,16 +131,25 @@ struct KernelState {
   std::vector<uint8_t> page_memory;   // RasterBacking::memory
   MappedScratch page_file;            // RasterBacking::file
 
-  // Clipping rectangle in pixels, inclusive; the viewport within the raster.
+  // The viewport in raster pixels, inclusive, as the program gave it.
   int viewport_x1 = 0, viewport_y1 = 0, viewport_x2 = 0, viewport_y2 = 0;
-  int clip_x1 = 0, clip_y1 = 0, clip_x2 = -1, clip_y2 = -1;  // empty: no raster
+  // Clipping rectangle in page pixels, inclusive: the viewport within the
+  // raster, moved by the origin. Empty without a raster.
+  int clip_x1 = 0, clip_y1 = 0, clip_x2 = -1, clip_y2 = -1;
 
-  // Window.
+  // Window. The world window maps onto a page of page_width x page_height
+  // pixels (0: the device range), of which the raster holds the band whose
+  // top-left pixel is (band_column, band_row).
   int world_mode = 0;
   double world_x1 = 0.0, world_y1 = 0.0, world_x2 = 1.0, world_y2 = 1.0;
+  int page_width = 0, page_height = 0;
+  int band_column = 0, band_row = 0;
   double scale_x = 1.0;      // pixels per world unit across
   double scale_y = 1.0;      // pixels per world unit up
   double aspect = 1.0;
+  // The page pixel at raster (0, 0) while drawing: the band's in world mode,
+  // (0, 0) in device mode.
+  int origin_x = 0, origin_y = 0;
 
   // Drawing attributes.
   int color = 1;
@@ -193,16 +207,18 @@ int kernel_bind_raster(int erase);
 // Releases a kernel page and unbinds the raster.
 void kernel_release_raster();
 
-// Recomputes the clipping rectangle from the viewport and the raster.
+// Recomputes the origin and the clipping rectangle from the mode, the band,
+// the viewport and the raster; after any change of one of them.
 void kernel_update_clip();
 
 // Colour `color` replicated into every pixel of a byte.
 uint8_t kernel_fill_byte(int color, int bits_per_pixel);
 
-// Sets pixels x1..x2 (inclusive, already clipped) of row y to `color`.
+// Sets page pixels x1..x2 (inclusive, already clipped) of page row y to
+// `color`.
 void kernel_fill_span(int y, int x1, int x2, int color);
 
-// Sets one pixel, already clipped.
+// Sets one page pixel, already clipped.
 void kernel_put_pixel(int x, int y, int color);
 
 // ---------------------------------------------------------------------------

@@ -208,8 +208,8 @@ void walk_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int first, int64_
   position.error = numerator - 2 * major * m0;
   const int64_t x = x0 + sx * (x_major ? i_lo : m0);
   const int64_t y = y0 + sy * (x_major ? m0 : i_lo);
-  position.row = static_cast<std::size_t>(y) * k.raster.row_bytes;
-  position.x = static_cast<unsigned>(x);
+  position.row = static_cast<std::size_t>(y - k.origin_y) * k.raster.row_bytes;
+  position.x = static_cast<unsigned>(x - k.origin_x);
   const unsigned step_x = static_cast<unsigned>(sx);
   const std::size_t step_row = sy > 0 ? k.raster.row_bytes : std::size_t(0) - k.raster.row_bytes;
   const int64_t count = i_hi - i_lo + 1;

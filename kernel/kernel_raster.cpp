@@ -99,15 +99,20 @@ int kernel_bind_raster(int erase) {
 }
 
 void kernel_update_clip() {
-  if (!k.raster.pixels) {
-    k.clip_x1 = k.clip_y1 = 0;
-    k.clip_x2 = k.clip_y2 = -1;
-    return;
+  k.origin_x = k.world_mode ? k.band_column : 0;
+  k.origin_y = k.world_mode ? k.band_row : 0;
+  int x1 = k.viewport_x1 < 0 ? 0 : k.viewport_x1;
+  int y1 = k.viewport_y1 < 0 ? 0 : k.viewport_y1;
+  int x2 = k.viewport_x2 < k.raster.width - 1 ? k.viewport_x2 : k.raster.width - 1;
+  int y2 = k.viewport_y2 < k.raster.height - 1 ? k.viewport_y2 : k.raster.height - 1;
+  if (!k.raster.pixels || x1 > x2 || y1 > y2) {
+    x1 = y1 = 0;
+    x2 = y2 = -1;
   }
-  k.clip_x1 = k.viewport_x1 < 0 ? 0 : k.viewport_x1;
-  k.clip_y1 = k.viewport_y1 < 0 ? 0 : k.viewport_y1;
-  k.clip_x2 = k.viewport_x2 < k.raster.width - 1 ? k.viewport_x2 : k.raster.width - 1;
-  k.clip_y2 = k.viewport_y2 < k.raster.height - 1 ? k.viewport_y2 : k.raster.height - 1;
+  k.clip_x1 = x1 + k.origin_x;
+  k.clip_y1 = y1 + k.origin_y;
+  k.clip_x2 = x2 + k.origin_x;
+  k.clip_y2 = y2 + k.origin_y;
 }
 
 uint8_t kernel_fill_byte(int color, int bits_per_pixel) {
@@ -121,7 +126,9 @@ uint8_t kernel_fill_byte(int color, int bits_per_pixel) {
 
 void kernel_fill_span(int y, int x1, int x2, int color) {
   const int bits = k.raster.bits_per_pixel;
-  uint8_t* row = k.raster.pixels + static_cast<std::size_t>(y) * k.raster.row_bytes;
+  x1 -= k.origin_x;
+  x2 -= k.origin_x;
+  uint8_t* row = k.raster.pixels + static_cast<std::size_t>(y - k.origin_y) * k.raster.row_bytes;
   const uint8_t fill = kernel_fill_byte(color, bits);
   const std::size_t bit_start = static_cast<std::size_t>(x1) * bits;
   const std::size_t bit_last = static_cast<std::size_t>(x2 + 1) * bits - 1;
@@ -140,7 +147,8 @@ void kernel_fill_span(int y, int x1, int x2, int color) {
 
 void kernel_put_pixel(int x, int y, int color) {
   const int bits = k.raster.bits_per_pixel;
-  uint8_t* row = k.raster.pixels + static_cast<std::size_t>(y) * k.raster.row_bytes;
+  x -= k.origin_x;
+  uint8_t* row = k.raster.pixels + static_cast<std::size_t>(y - k.origin_y) * k.raster.row_bytes;
   const std::size_t bit = static_cast<std::size_t>(x) * bits;
   const int shift = 8 - bits - static_cast<int>(bit & 7);
   const uint8_t mask = static_cast<uint8_t>(((1 << bits) - 1) << shift);

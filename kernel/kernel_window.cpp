@@ -1,7 +1,9 @@
 // kernel_window.cpp: world and device coordinates, the viewport and the
 // aspect.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "kernel/kernel_internal.h"
@@ -10,13 +12,14 @@ namespace {
 
 KernelState& k = kernel_state;
 
-// floor(value) as an int, saturated; 0 for NaN.
-int saturated_floor(double value) {
+// floor(value) - offset as an int, saturated; 0 for NaN.
+int saturated_floor(double value, int offset) {
   if (!(value == value)) return 0;
   value = std::floor(value);
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(value);
+  if (value >= 4294967296.0) return 2147483647;
+  if (value <= -4294967296.0) return -2147483647 - 1;
+  const int64_t pixel = static_cast<int64_t>(value) - offset;
+  return static_cast<int>(std::clamp<int64_t>(pixel, -2147483647 - 1, 2147483647));
 }
 
 // The centre of the pixel nearest to a device-mode position, kept within
@@ -37,8 +40,10 @@ double clamp_centre(double value, int hi) {
 }  // namespace
 
 void kernel_update_scales() {
-  k.scale_x = (k.range_x + 1.0) / (k.world_x2 - k.world_x1);
-  k.scale_y = (k.range_y + 1.0) / (k.world_y2 - k.world_y1);
+  const double width = k.page_width > 0 ? k.page_width : k.range_x + 1.0;
+  const double height = k.page_height > 0 ? k.page_height : k.range_y + 1.0;
+  k.scale_x = width / (k.world_x2 - k.world_x1);
+  k.scale_y = height / (k.world_y2 - k.world_y1);
 }
 
 int kernel_to_device(double x, double y, double* u, double* v) {
@@ -71,45 +76,86 @@ int kernel_step_to_device(double dx, double dy, double* du, double* dv) {
   return std::fabs(*du) <= 1e200 && std::fabs(*dv) <= 1e200;
 }
 
-void gk_set_world(double x1, double y1, double x2, double y2) {
+namespace {
+
+constexpr int LARGEST_PAGE = 1 << 30;  // pixels across or down
+
+// Enters world mode with the window (x1, y1)-(x2, y2) onto a page of
+// width x height pixels (0: the device range) whose pixel (column, row) is
+// raster pixel (0, 0). A window that cannot be mapped latches
+// GK_ERR_PARAMETER for `operation` and changes nothing.
+void enter_world(int operation, const GkWorldBand& band) {
+  const double width = band.page_width > 0 ? band.page_width : k.range_x + 1.0;
+  const double height = band.page_height > 0 ? band.page_height : k.range_y + 1.0;
+  const double sx = width / (band.x2 - band.x1);
+  const double sy = height / (band.y2 - band.y1);
+  // An empty, non-finite or vanishingly small window is refused.
+  if (!std::isfinite(band.x1) || !std::isfinite(band.y1) || !std::isfinite(band.x2) ||
+      !std::isfinite(band.y2) || !std::isfinite(sx) || !std::isfinite(sy) || sx == 0.0 || sy == 0.0) {
+    kernel_latch_error(operation, GK_ERR_PARAMETER);
+    return;
+  }
   k.world_mode = 1;
-  const double sx = (k.range_x + 1.0) / (x2 - x1);
-  const double sy = (k.range_y + 1.0) / (y2 - y1);
-  // An empty, non-finite or vanishingly small window keeps the one before.
-  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) ||
-      !std::isfinite(sx) || !std::isfinite(sy) || sx == 0.0 || sy == 0.0) {
+  k.world_x1 = band.x1;
+  k.world_y1 = band.y1;
+  k.world_x2 = band.x2;
+  k.world_y2 = band.y2;
+  k.page_width = band.page_width;
+  k.page_height = band.page_height;
+  k.band_column = band.first_column;
+  k.band_row = band.first_row;
+  kernel_update_scales();
+  kernel_update_clip();
+}
+
+}  // namespace
+
+void gk_set_world(double x1, double y1, double x2, double y2) {
+  GkWorldBand band;
+  band.x1 = x1;
+  band.y1 = y1;
+  band.x2 = x2;
+  band.y2 = y2;
+  enter_world(GK_OP_SET_WORLD, band);
+}
+
+void gk_set_world_band(const GkWorldBand& band) {
+  if (band.page_width < 1 || band.page_width > LARGEST_PAGE || band.page_height < 1 ||
+      band.page_height > LARGEST_PAGE || band.first_column < 0 || band.first_column > band.page_width ||
+      band.first_row < 0 || band.first_row > band.page_height) {
     kernel_latch_error(GK_OP_SET_WORLD, GK_ERR_PARAMETER);
     return;
   }
-  k.world_x1 = x1;
-  k.world_y1 = y1;
-  k.world_x2 = x2;
-  k.world_y2 = y2;
-  kernel_update_scales();
+  enter_world(GK_OP_SET_WORLD, band);
 }
 
-void gk_reset_world() { k.world_mode = 0; }
+void gk_reset_world() {
+  k.world_mode = 0;
+  kernel_update_clip();
+}
 
 void gk_world_to_device(double x, double y, int* px, int* py) {
   const double u = (x - k.world_x1) * k.scale_x;
   const double v = (k.world_y2 - y) * k.scale_y;
-  if (px) *px = saturated_floor(u);
-  if (py) *py = saturated_floor(v);
+  // The page pixel first, then the band's offset in whole pixels.
+  if (px) *px = saturated_floor(u, k.band_column);
+  if (py) *py = saturated_floor(v, k.band_row);
 }
 
 void gk_device_to_world(int px, int py, double* x, double* y) {
-  if (x) *x = k.world_x1 + (px + 0.5) / k.scale_x;
-  if (y) *y = k.world_y2 - (py + 0.5) / k.scale_y;
+  if (x) *x = k.world_x1 + (static_cast<double>(px) + k.band_column + 0.5) / k.scale_x;
+  if (y) *y = k.world_y2 - (static_cast<double>(py) + k.band_row + 0.5) / k.scale_y;
 }
 
 void gk_set_viewport(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  auto clamp = [](int value, int hi) { return value < 0 ? 0 : value > hi ? hi : value; };
-  k.viewport_x1 = clamp(x1, k.range_x);
-  k.viewport_x2 = clamp(x2, k.range_x);
-  k.viewport_y1 = clamp(y1, k.range_y);
-  k.viewport_y2 = clamp(y2, k.range_y);
+  // Kept as given: the clipping rectangle is its part within the raster,
+  // empty when it lies wholly outside.
+  k.viewport_x1 = x1;
+  k.viewport_x2 = x2;
+  k.viewport_y1 = y1;
+  k.viewport_y2 = y2;
   kernel_update_clip();
 }
 

@@ -482,6 +482,11 @@ void console_script_end() {
   forget_input();
 }
 
+void reset_console() {
+  forget_input();
+  console.forced_utf8 = -1;
+}
+
 void console_force_utf8(int utf8) {
   console.forced_utf8 = utf8 < 0 ? -1 : (utf8 ? 1 : 0);
 }

@@ -95,6 +95,9 @@ int console_output_is_terminal();
 // standard input.
 void console_script_input(std::string_view typed_ahead, std::string_view later);
 void console_script_end();
+// The console as a test starts it: no scripted or pending input, the
+// encoding decided from the locale again.
+void reset_console();
 // For tests: forces the output filter (1 UTF-8, 0 raw bytes); -1 goes back
 // to the locale's choice.
 void console_force_utf8(int utf8);

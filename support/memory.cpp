@@ -9,8 +9,6 @@
 #include "platform/platform.h"
 #include "support/support.h"
 
-int32_t free_counter = 0;
-
 namespace {
 
 // Live blocks by address, with the size each was asked for. Looking a

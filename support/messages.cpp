@@ -4,18 +4,13 @@
 
 #include "platform/platform.h"
 
-int16_t debug_mode = 0;
-int16_t dry_run = 0;
-int16_t batch_mode = 0;
+void reset_run_flags() {
+  support_state.flags = RunFlags{};
+}
 
-MessageHook msg_error_hook = nullptr;
-MessageHook msg_info_hook = nullptr;
-MessageHook msg_note_hook = nullptr;
-MessageHook msg_fatal_hook = nullptr;
-MessageHook msg_progress_hook = nullptr;
-RecoverHook mem_recover_hook = nullptr;
-
-char message_buffer[MESSAGE_BUFFER_SIZE] = {};
+void reset_message_hooks() {
+  support_state.hooks = MessageHooks{};
+}
 
 void report_error(const char* message) {
   if (msg_error_hook != nullptr) msg_error_hook(message);

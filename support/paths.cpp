@@ -5,8 +5,6 @@
 #include "platform/platform.h"
 #include "support/support.h"
 
-char* start_directory = nullptr;
-
 void remember_start_directory() {
   char directory[PATH_BUFFER_SIZE];
   if (!platform_start_directory(directory, sizeof directory)) return;

@@ -11,26 +11,68 @@
 #include <cstdint>
 
 // ---------------------------------------------------------------------------
-// Run flags (set by the command line, consulted everywhere)
+// Records: the run flags, the message hooks and the rest of the support
+// library's run-time state
 // ---------------------------------------------------------------------------
 
-extern int16_t debug_mode;   // -d: trace progress and values on standard output
-extern int16_t dry_run;      // -t: render and send nothing; save asks for a name
-extern int16_t batch_mode;   // -b: print the named drawing at once
-
-// ---------------------------------------------------------------------------
-// Message hooks
-// ---------------------------------------------------------------------------
+// Set by the command line, consulted everywhere.
+struct RunFlags {
+  int16_t debug_mode = 0;  // -d: trace progress and values on standard output
+  int16_t dry_run = 0;     // -t: render and send nothing; save asks for a name
+  int16_t batch_mode = 0;  // -b: print the named drawing at once
+};
 
 using MessageHook = void (*)(const char* message);
 using RecoverHook = int (*)(uint16_t bytes_wanted);
 
-extern MessageHook msg_error_hook;   // "!!!! " errors; the installed hook waits for a key
-extern MessageHook msg_info_hook;    // informational messages
-extern MessageHook msg_note_hook;    // ">>>> " notes of the memory manager
-extern MessageHook msg_fatal_hook;   // unrecoverable allocation failure
-extern MessageHook msg_progress_hook; // progress lines, each with its own newline
-extern RecoverHook mem_recover_hook; // nonzero: memory was freed, try once more
+// Installed by the program driver; null hooks drop their messages.
+struct MessageHooks {
+  MessageHook msg_error_hook = nullptr;     // "!!!! " errors; the installed hook waits for a key
+  MessageHook msg_info_hook = nullptr;      // informational messages
+  MessageHook msg_note_hook = nullptr;      // ">>>> " notes of the memory manager
+  MessageHook msg_fatal_hook = nullptr;     // unrecoverable allocation failure
+  MessageHook msg_progress_hook = nullptr;  // progress lines, each with its own newline
+  RecoverHook mem_recover_hook = nullptr;   // nonzero: memory was freed, try once more
+};
+
+// Room for one formatted message handed to a hook.
+constexpr std::size_t MESSAGE_BUFFER_SIZE = 138;
+
+struct SupportState {
+  RunFlags flags;
+  MessageHooks hooks;
+  char message_buffer[MESSAGE_BUFFER_SIZE] = {};  // shared by the formatted messages
+  // Bytes believed free: set by mem_init, charged by every allocation with
+  // size + 2 (+ 1 when the size is odd) and credited likewise on release.
+  int32_t free_counter = 0;
+  // Drive and directory current at start in DOS form, ending with a
+  // backslash (C:\home\ann\plans\); null when its allocation failed.
+  char* start_directory = nullptr;
+};
+inline SupportState support_state;
+
+// Every run flag back to 0.
+void reset_run_flags();
+// No hook installed.
+void reset_message_hooks();
+
+// The names the program uses for the fields of support_state.
+inline int16_t& debug_mode = support_state.flags.debug_mode;
+inline int16_t& dry_run = support_state.flags.dry_run;
+inline int16_t& batch_mode = support_state.flags.batch_mode;
+inline MessageHook& msg_error_hook = support_state.hooks.msg_error_hook;
+inline MessageHook& msg_info_hook = support_state.hooks.msg_info_hook;
+inline MessageHook& msg_note_hook = support_state.hooks.msg_note_hook;
+inline MessageHook& msg_fatal_hook = support_state.hooks.msg_fatal_hook;
+inline MessageHook& msg_progress_hook = support_state.hooks.msg_progress_hook;
+inline RecoverHook& mem_recover_hook = support_state.hooks.mem_recover_hook;
+inline char (&message_buffer)[MESSAGE_BUFFER_SIZE] = support_state.message_buffer;
+inline int32_t& free_counter = support_state.free_counter;
+inline char*& start_directory = support_state.start_directory;
+
+// ---------------------------------------------------------------------------
+// Message hooks
+// ---------------------------------------------------------------------------
 
 // Calls the hook with the message when the hook is installed.
 void report_error(const char* message);
@@ -39,17 +81,9 @@ void report_note(const char* message);
 void report_fatal(const char* message);
 void report_progress(const char* message);
 
-// Shared buffer for formatted messages handed to a hook.
-constexpr std::size_t MESSAGE_BUFFER_SIZE = 138;
-extern char message_buffer[MESSAGE_BUFFER_SIZE];
-
 // ---------------------------------------------------------------------------
 // Memory manager
 // ---------------------------------------------------------------------------
-
-// Bytes believed free: set by mem_init, charged by every allocation with
-// size + 2 (+ 1 when the size is odd) and credited likewise on release.
-extern int32_t free_counter;
 
 int mem_init();
 // `size` zero-filled bytes, or null (size 0, or exhausted after recovery).
@@ -116,10 +150,6 @@ void beep();
 
 // Path buffers hold host-length paths.
 constexpr std::size_t PATH_BUFFER_SIZE = 1024;
-
-// Drive and directory current at start in DOS form, ending with a backslash
-// (C:\home\ann\plans\); null when its allocation failed.
-extern char* start_directory;
 
 void remember_start_directory();
 

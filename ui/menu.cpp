@@ -6,7 +6,9 @@
 #include "platform/platform.h"
 #include "support/support.h"
 
-InfoScreenHook info_screen_hook = nullptr;
+void reset_ui() {
+  ui_state = UiState{};
+}
 
 namespace {
 

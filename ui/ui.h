@@ -24,7 +24,16 @@ struct menu_record {
 
 // Prints the information box at the cursor; installed by the program driver.
 using InfoScreenHook = void (*)();
-extern InfoScreenHook info_screen_hook;
+
+// The run-time state of ui/ (a menu's own selection stays in its record).
+struct UiState {
+  InfoScreenHook info_screen_hook = nullptr;  // null: the banner alone
+};
+inline UiState ui_state;
+inline InfoScreenHook& info_screen_hook = ui_state.info_screen_hook;
+
+// No information-screen hook installed.
+void reset_ui();
 
 // ---------------------------------------------------------------------------
 // Operations

@@ -117,6 +117,91 @@ void wide_lines_5(benchmark::State& state) { kernel_lines(state, 5, 1); }
 void wide_lines_15(benchmark::State& state) { kernel_lines(state, 15, 1); }
 void dashed_lines(benchmark::State& state) { kernel_lines(state, 1, 5); }
 void dashed_wide_lines(benchmark::State& state) { kernel_lines(state, 5, 5); }
+void dashed_wide_lines_15(benchmark::State& state) { kernel_lines(state, 15, 5); }
+void dotted_wide_lines(benchmark::State& state) { kernel_lines(state, 5, 2); }
+void dotted_wide_lines_15(benchmark::State& state) { kernel_lines(state, 15, 2); }
+
+// Sets columns x1..x2 of a row of `Bits` bits a pixel to the byte `fill`.
+template <int Bits>
+void plain_span(uint8_t* row, int x1, int x2, uint8_t fill) {
+  const std::size_t bit_start = static_cast<std::size_t>(x1) * Bits;
+  const std::size_t bit_end = static_cast<std::size_t>(x2 + 1) * Bits;
+  const std::size_t first = bit_start / 8, last = (bit_end - 1) / 8;
+  const uint8_t first_mask = static_cast<uint8_t>(0xFF >> (bit_start % 8));
+  const uint8_t last_mask = static_cast<uint8_t>(0xFF << ((8 - bit_end % 8) % 8));
+  if (first == last) {
+    const uint8_t mask = first_mask & last_mask;
+    row[first] = static_cast<uint8_t>((row[first] & ~mask) | (fill & mask));
+    return;
+  }
+  row[first] = static_cast<uint8_t>((row[first] & ~first_mask) | (fill & first_mask));
+  std::memset(row + first + 1, fill, last - first - 1);
+  row[last] = static_cast<uint8_t>((row[last] & ~last_mask) | (fill & last_mask));
+}
+
+// The floor of a wide line: a plain fill of the capsule, the pixels whose
+// centres lie within w/2 of the segment between pixel centres, each row's
+// span worked out on its own from the capsule's outline and filled.
+template <int Bits>
+void plain_capsule(uint8_t* pixels, std::size_t row_bytes, const Segment& s, double r, uint8_t fill) {
+  const double u0 = s.x0 + 0.5, v0 = s.y0 + 0.5, u1 = s.x1 + 0.5, v1 = s.y1 + 0.5;
+  const double du = u1 - u0, dv = v1 - v0, length = std::sqrt(du * du + dv * dv);
+  const int top = std::max(0, static_cast<int>(std::ceil(std::min(v0, v1) - r - 0.5)));
+  const int bottom = std::min(PAGE_HEIGHT - 1, static_cast<int>(std::floor(std::max(v0, v1) + r - 0.5)));
+  for (int j = top; j <= bottom; ++j) {
+    const double y = j + 0.5;
+    double left = INFINITY, right = -INFINITY;
+    for (const double* end : {&u0, &u1}) {
+      const double ey = (end == &u0 ? v0 : v1) - y;
+      if (ey * ey <= r * r) {
+        const double h = std::sqrt(r * r - ey * ey);
+        left = std::min(left, *end - h);
+        right = std::max(right, *end + h);
+      }
+    }
+    if (dv != 0.0) {
+      // The band's edges cross the row where the distance to the axis is r,
+      // between the perpendiculars through the ends.
+      const double half = r * length / std::fabs(dv);
+      const double axis = u0 + (y - v0) * du / dv;
+      const double t_ends[2] = {u0 - (y - v0) * dv / du, u1 - (y - v1) * dv / du};
+      double lo = axis - half, hi = axis + half;
+      if (du != 0.0) {
+        lo = std::max(lo, std::min(t_ends[0], t_ends[1]));
+        hi = std::min(hi, std::max(t_ends[0], t_ends[1]));
+      } else if ((y - v0) * (y - v1) > 0.0) {
+        lo = INFINITY;
+      }
+      if (lo <= hi) {
+        left = std::min(left, lo);
+        right = std::max(right, hi);
+      }
+    } else if (std::fabs(y - v0) <= r) {
+      left = std::min(left, std::min(u0, u1));
+      right = std::max(right, std::max(u0, u1));
+    }
+    const int a = std::max(0, static_cast<int>(std::ceil(left - 0.5)));
+    const int b = std::min(PAGE_WIDTH - 1, static_cast<int>(std::floor(right - 0.5)));
+    if (a <= b) plain_span<Bits>(pixels + static_cast<std::size_t>(j) * row_bytes, a, b, fill);
+  }
+}
+
+void capsule_fill(benchmark::State& state, int width) {
+  const int max_color = static_cast<int>(state.range(0));
+  start_page(max_color);
+  const GkRasterView view = gk_inq_raster();
+  for (auto _ : state) {
+    for (const Segment& s : segments()) {
+      if (max_color == 1) plain_capsule<1>(view.pixels, view.row_bytes, s, width * 0.5, 0xFF);
+      else plain_capsule<4>(view.pixels, view.row_bytes, s, width * 0.5, 0xFF);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * SHAPES);
+}
+
+void capsule_fill_5(benchmark::State& state) { capsule_fill(state, 5); }
+void capsule_fill_15(benchmark::State& state) { capsule_fill(state, 15); }
 
 void circles(benchmark::State& state) {
   const int max_color = static_cast<int>(state.range(0));
@@ -178,6 +263,11 @@ BENCHMARK(wide_lines_5)->Arg(1)->Arg(15);
 BENCHMARK(wide_lines_15)->Arg(1)->Arg(15);
 BENCHMARK(dashed_lines)->Arg(1)->Arg(15);
 BENCHMARK(dashed_wide_lines)->Arg(1)->Arg(15);
+BENCHMARK(dashed_wide_lines_15)->Arg(1)->Arg(15);
+BENCHMARK(dotted_wide_lines)->Arg(1)->Arg(15);
+BENCHMARK(dotted_wide_lines_15)->Arg(1)->Arg(15);
+BENCHMARK(capsule_fill_5)->Arg(1)->Arg(15);
+BENCHMARK(capsule_fill_15)->Arg(1)->Arg(15);
 BENCHMARK(circles)->Args({1, 1})->Args({15, 1})->Args({1, 5})->Args({15, 5});
 BENCHMARK(filled_polygons)->Arg(1)->Arg(15);
 BENCHMARK(erase_page)->Arg(1)->Arg(15);
@@ -205,22 +295,74 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (name.rfind("erase_page", 0) == 0) {
         const auto plain = rates_.find(deep ? "memset_page/15" : "memset_page/1");
         if (plain != rates_.end())
-          std::printf("  %-24s %14.0f bytes/s  %.2f x memset\n", name.c_str(), rate, rate / plain->second);
+          std::printf("  %-26s %14.0f bytes/s  %.2f x memset\n", name.c_str(), rate, rate / plain->second);
         continue;
       }
       if (name.rfind("memset_page", 0) == 0 || floor == rates_.end()) continue;
-      std::printf("  %-24s %14.0f shapes/s  %.2f x floor\n", name.c_str(), rate, rate / floor->second);
+      std::printf("  %-26s %14.0f shapes/s  %.2f x floor\n", name.c_str(), rate, rate / floor->second);
     }
+    // Time of each shape over the time of its reference (lower is better).
+    struct Pair {
+      const char* shape;
+      const char* reference;
+    };
+    constexpr Pair PAIRS[] = {
+        {"wide_lines_5", "capsule_fill_5"},
+        {"wide_lines_15", "capsule_fill_15"},
+        {"dashed_wide_lines", "wide_lines_5"},
+        {"dotted_wide_lines", "wide_lines_5"},
+        {"dashed_wide_lines_15", "wide_lines_15"},
+        {"dotted_wide_lines_15", "wide_lines_15"},
+    };
+    std::printf("\nTime against a reference of the same depth:\n");
+    for (const char* depth : {"/1", "/15"}) {
+      for (const Pair& pair : PAIRS) {
+        const auto shape = rates_.find(std::string(pair.shape) + depth);
+        const auto reference = rates_.find(std::string(pair.reference) + depth);
+        if (shape == rates_.end() || reference == rates_.end()) continue;
+        std::printf("  %-26s %.2f x %s\n", (std::string(pair.shape) + depth).c_str(),
+                    reference->second / shape->second, pair.reference);
+      }
+    }
+    std::printf("\nOne-pixel circles (radius 10..509): %.0f and %.0f circles/s at 1 and 4 bits\n",
+                rate("circles/1/1"), rate("circles/15/1"));
   }
 
  private:
+  double rate(const std::string& name) const {
+    const auto found = rates_.find(name);
+    return found == rates_.end() ? 0.0 : found->second;
+  }
+
   std::map<std::string, double> rates_;
 };
 
 }  // namespace
 
+namespace {
+
+// Whether the capsule floor paints the very pixels of the kernel's wide
+// line, so that the two are compared on the same work.
+bool capsule_matches_kernel(int width) {
+  start_page(1);
+  gk_set_line_width(width);
+  for (const Segment& s : segments()) {
+    gk_move_abs(s.x0 + 0.5, PAGE_HEIGHT - s.y0 - 0.5);
+    gk_line_abs(s.x1 + 0.5, PAGE_HEIGHT - s.y1 - 0.5);
+  }
+  const std::vector<uint8_t> kernel = page_block();
+  start_page(1);
+  const GkRasterView view = gk_inq_raster();
+  for (const Segment& s : segments()) plain_capsule<1>(view.pixels, view.row_bytes, s, width * 0.5, 0xFF);
+  return kernel == page_block();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  for (int width : {5, 15})
+    if (!capsule_matches_kernel(width)) std::printf("warning: the capsule floor of width %d paints other pixels\n", width);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

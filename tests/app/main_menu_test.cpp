@@ -16,8 +16,7 @@ class MainMenuTest : public ::testing::Test {
     console_force_utf8(0);
   }
   void TearDown() override {
-    console_script_end();
-    console_force_utf8(-1);
+    reset_console();
     reset_app_state();
   }
   std::string run(const std::string& keys) {

@@ -23,10 +23,8 @@ void write_file(const std::string& path, const std::string& text) {
 
 void ConfigTest::SetUp() {
   if (start_directory == nullptr) remember_start_directory();
-  reset_settings();
-  reset_startup();
-  debug_mode = 0;
-  dry_run = 0;
+  reset_config();
+  reset_run_flags();
   console_force_utf8(0);
   feed_keys("");
   msg_error_hook = error_without_wait;
@@ -38,10 +36,8 @@ void ConfigTest::SetUp() {
 void ConfigTest::TearDown() {
   if (capturing_) ::testing::internal::GetCapturedStderr();
   capturing_ = false;
-  console_script_end();
-  console_force_utf8(-1);
-  reset_settings();
-  reset_startup();
+  reset_console();
+  reset_config();
 }
 
 std::string ConfigTest::errors() {

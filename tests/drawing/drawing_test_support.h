@@ -53,13 +53,13 @@ class DrawingTest : public ::testing::Test {
       mem_init();
       initialised = true;
     }
+    reset_message_hooks();
     msg_error_hook = capture_error;
     msg_info_hook = capture_info;
     msg_note_hook = capture_note;
     msg_fatal_hook = capture_fatal;
     // Progress lines go to standard output, as the program shows them.
     msg_progress_hook = show_progress_hook;
-    mem_recover_hook = nullptr;
     reset_drawing();
     mx_stack_reset();
     captured_messages.clear();
@@ -67,7 +67,7 @@ class DrawingTest : public ::testing::Test {
   }
   void TearDown() override {
     reset_drawing();
-    msg_error_hook = msg_info_hook = msg_note_hook = msg_fatal_hook = msg_progress_hook = nullptr;
+    reset_message_hooks();
   }
 
   // Reads a whole drawing from memory as a load does after opening it.

@@ -84,6 +84,49 @@ TEST(Line, SegmentWithinOnePixelSetsItOnlyInsideTheViewport) {
   EXPECT_EQ(picture(), rows({"..#.."}));
 }
 
+// A viewport that misses the raster clips everything, whichever side it
+// lies on; one that overlaps it keeps only the overlap.
+TEST(Line, ViewportOutsideTheRasterClipsEverything) {
+  struct Case {
+    const char* name;
+    int x1, y1, x2, y2;
+    const char* row0;
+  };
+  const Case cases[] = {
+      {"right of the raster", 5, 0, 9, 0, "....."},
+      {"left of it", -9, 0, -1, 0, "....."},
+      {"below it", 0, 1, 4, 3, "....."},
+      {"overlapping its right end", 3, -2, 40, 2, "...##"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> block;
+    start_raster(&block, 5, 1);
+    gk_set_viewport(c.x1, c.y1, c.x2, c.y2);
+    gk_move_abs(0, 0);
+    gk_line_abs(4, 0);
+    EXPECT_EQ(picture(), rows({c.row0})) << c.name;
+  }
+}
+
+// A refused window leaves the kernel as it was: in device mode it stays in
+// device mode, in world mode it keeps the window before.
+TEST(Line, RefusedWorldWindowKeepsModeAndWindow) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 4, 2);
+  gk_set_world(1, 1, 1, 2);
+  EXPECT_EQ(take_error(), GK_ERR_PARAMETER);
+  gk_move_abs(0, 0);  // still raster pixels
+  gk_line_abs(3, 0);
+  EXPECT_EQ(picture(), rows({"####", "...."}));
+  start_raster(&block, 4, 2);
+  gk_set_world(0, 0, 4, 2);
+  gk_set_world(0, 0, INFINITY, 2);
+  EXPECT_EQ(take_error(), GK_ERR_PARAMETER);
+  gk_move_abs(0.5, 0.5);  // the window before: the bottom row
+  gk_line_abs(3.5, 0.5);
+  EXPECT_EQ(picture(), rows({"....", "####"}));
+}
+
 TEST(Style, SegmentWithinOnePixelTakesOneStepOfTheRuns) {
   std::vector<uint8_t> block;
   start_raster(&block, 5, 1, 15);

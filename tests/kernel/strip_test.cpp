@@ -1,6 +1,9 @@
 // A page drawn strip by strip must come out bit for bit as the page drawn
 // whole: random primitives of every kind, width and style, drawn into the
-// whole page and into strips across and down, then compared.
+// whole page and into strips across and down, then compared. Strips with a
+// window of their own on a grid of whole pixels, and bands of a page whose
+// window is in inches and whose end points lie on pixel edges that no
+// binary fraction holds exactly.
 
 #include <gtest/gtest.h>
 
@@ -27,12 +30,22 @@ struct Primitive {
   double radius = 0, a1 = 0, a2 = 0;
 };
 
-// Coordinates in eighths of a unit (one unit a pixel), reaching past the page.
-float coordinate(std::mt19937& random, int extent) {
-  return std::uniform_int_distribution<int>(-20 * 8, (extent + 20) * 8)(random) / 8.0f;
+// Where the random positions of a page lie: `unit` world units a step, the
+// page `width` x `height` steps, positions reaching `margin` steps past it.
+struct Grid {
+  double unit = 1.0 / 8;
+  int width = PAGE_WIDTH * 8, height = PAGE_HEIGHT * 8;
+  int margin = 20 * 8;
+};
+
+// A coordinate on the grid, from `margin` steps before the page to `margin`
+// steps past its `extent`.
+float coordinate(std::mt19937& random, int extent, const Grid& grid) {
+  return static_cast<float>(std::uniform_int_distribution<int>(-grid.margin, extent + grid.margin)(random) *
+                            grid.unit);
 }
 
-std::vector<Primitive> random_primitives(unsigned seed, int max_color) {
+std::vector<Primitive> random_primitives(unsigned seed, int max_color, const Grid& grid = Grid{}) {
   std::mt19937 random(seed);
   std::vector<Primitive> out;
   for (int i = 0; i < PRIMITIVES; ++i) {
@@ -45,14 +58,14 @@ std::vector<Primitive> random_primitives(unsigned seed, int max_color) {
     const int points = p.kind == Kind::line ? 2 : p.kind == Kind::fill || p.kind == Kind::polyline ? 2 + static_cast<int>(random() % 7) : p.kind == Kind::polyline_rel ? 1 + static_cast<int>(random() % 6) : 1;
     for (int j = 0; j < points; ++j) {
       if (p.kind == Kind::polyline_rel && j > 0) {
-        p.x.push_back(std::uniform_int_distribution<int>(-160, 160)(random) / 8.0f);
-        p.y.push_back(std::uniform_int_distribution<int>(-160, 160)(random) / 8.0f);
+        p.x.push_back(static_cast<float>(std::uniform_int_distribution<int>(-160, 160)(random) * grid.unit));
+        p.y.push_back(static_cast<float>(std::uniform_int_distribution<int>(-160, 160)(random) * grid.unit));
       } else {
-        p.x.push_back(coordinate(random, PAGE_WIDTH));
-        p.y.push_back(coordinate(random, PAGE_HEIGHT));
+        p.x.push_back(coordinate(random, grid.width, grid));
+        p.y.push_back(coordinate(random, grid.height, grid));
       }
     }
-    p.radius = std::uniform_int_distribution<int>(0, 40 * 8)(random) / 8.0;
+    p.radius = std::uniform_int_distribution<int>(0, 40 * 8)(random) * grid.unit;
     p.a1 = std::uniform_real_distribution<double>(-7, 7)(random);
     p.a2 = std::uniform_real_distribution<double>(-7, 7)(random);
     out.push_back(p);
@@ -117,6 +130,15 @@ std::vector<uint8_t> draw_part(const std::vector<Primitive>& primitives, int max
   return out;
 }
 
+// The pixels of the current raster, one byte each.
+std::vector<uint8_t> raster_pixels() {
+  const GkRasterView view = gk_inq_raster();
+  std::vector<uint8_t> out;
+  for (int y = 0; y < view.height; ++y)
+    for (int x = 0; x < view.width; ++x) out.push_back(static_cast<uint8_t>(pixel_at(x, y)));
+  return out;
+}
+
 unsigned first_seed() {
   const char* text = std::getenv("VNTDOT_KERNEL_SEED");
   return text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 20240611u;
@@ -166,6 +188,186 @@ TEST(Strips, RandomPagesAreNotBlank) {
   for (uint8_t p : page) set += p;
   EXPECT_GT(set, PAGE_WIDTH * PAGE_HEIGHT / 10);
   EXPECT_LT(set, PAGE_WIDTH * PAGE_HEIGHT);
+}
+
+}  // namespace
+
+namespace {
+
+// A page of 2 x 1.5 inches at 300 dots per inch, its window in inches away
+// from the origin, and positions on a 0.1-inch grid: every end point lies
+// on a pixel edge, where the floor of a coordinate mapped through a band's
+// own window would flip from band to band.
+constexpr int INCH_PAGE_WIDTH = 600;
+constexpr int INCH_PAGE_HEIGHT = 450;
+constexpr double INCH_LEFT = 10.3, INCH_BOTTOM = 4.1;
+
+GkWorldBand inch_band(int first_column, int first_row) {
+  GkWorldBand band;
+  band.x1 = INCH_LEFT;
+  band.y1 = INCH_BOTTOM;
+  band.x2 = INCH_LEFT + 2.0;
+  band.y2 = INCH_BOTTOM + 1.5;
+  band.page_width = INCH_PAGE_WIDTH;
+  band.page_height = INCH_PAGE_HEIGHT;
+  band.first_column = first_column;
+  band.first_row = first_row;
+  return band;
+}
+
+// Random primitives on the inch grid, moved onto the window.
+std::vector<Primitive> inch_primitives(unsigned seed, int max_color) {
+  Grid grid;
+  grid.unit = 0.1;
+  grid.width = 20;
+  grid.height = 15;
+  grid.margin = 10;
+  std::vector<Primitive> primitives = random_primitives(seed, max_color, grid);
+  for (Primitive& p : primitives) {
+    const bool relative = p.kind == Kind::polyline_rel;
+    for (std::size_t i = 0; i < p.x.size(); ++i) {
+      if (relative && i > 0) continue;
+      p.x[i] = static_cast<float>(p.x[i] + INCH_LEFT);
+      p.y[i] = static_cast<float>(p.y[i] + INCH_BOTTOM);
+    }
+  }
+  return primitives;
+}
+
+// The band of `width` x `height` pixels at page pixel (left, top).
+std::vector<uint8_t> draw_band(const std::vector<Primitive>& primitives, int max_color, int left, int top,
+                               int width, int height) {
+  std::vector<uint8_t> block;
+  start_raster(&block, width, height, max_color);
+  gk_set_world_band(inch_band(left, top));
+  draw(primitives);
+  return raster_pixels();
+}
+
+TEST(Strips, BandsOfAPageOnAnInchGridEqualTheWholePage) {
+  const unsigned seed0 = first_seed();
+  for (int max_color : {1, 15}) {
+    for (unsigned run = 0; run < 6; ++run) {
+      const unsigned seed = seed0 + run;
+      SCOPED_TRACE("seed " + std::to_string(seed) + " (set VNTDOT_KERNEL_SEED to rerun), max colour " +
+                   std::to_string(max_color));
+      const std::vector<Primitive> primitives = inch_primitives(seed, max_color);
+      // The whole page through the plain window, which is the band at (0, 0).
+      std::vector<uint8_t> block;
+      start_raster(&block, INCH_PAGE_WIDTH, INCH_PAGE_HEIGHT, max_color);
+      gk_set_world(INCH_LEFT, INCH_BOTTOM, INCH_LEFT + 2.0, INCH_BOTTOM + 1.5);
+      draw(primitives);
+      const std::vector<uint8_t> page = raster_pixels();
+      int set = 0;
+      for (uint8_t p : page) set += p != 0;
+      ASSERT_GT(set, 1000) << "a blank page proves nothing";
+      // Bands down the page, the last one shorter and reaching past it.
+      for (int strip : {64, 97}) {
+        for (int top = 0; top < INCH_PAGE_HEIGHT; top += strip) {
+          const std::vector<uint8_t> part = draw_band(primitives, max_color, 0, top, INCH_PAGE_WIDTH, strip);
+          for (int y = 0; y < strip && top + y < INCH_PAGE_HEIGHT; ++y)
+            for (int x = 0; x < INCH_PAGE_WIDTH; ++x)
+              ASSERT_EQ(part[y * INCH_PAGE_WIDTH + x], page[(top + y) * INCH_PAGE_WIDTH + x])
+                  << "band of " << strip << " rows from row " << top << ", pixel " << x << "," << top + y;
+        }
+      }
+      // Bands across the page.
+      for (int left = 0; left < INCH_PAGE_WIDTH; left += 150) {
+        const std::vector<uint8_t> part = draw_band(primitives, max_color, left, 0, 150, INCH_PAGE_HEIGHT);
+        for (int y = 0; y < INCH_PAGE_HEIGHT; ++y)
+          for (int x = 0; x < 150; ++x)
+            ASSERT_EQ(part[y * 150 + x], page[y * INCH_PAGE_WIDTH + left + x])
+                << "band of 150 columns from column " << left << ", pixel " << left + x << "," << y;
+      }
+    }
+  }
+}
+
+// The grid above does put end points where a band's own window and the
+// page's window disagree about the pixel, so the test sees the seam fault.
+TEST(Strips, TheInchGridLandsOnInexactPixelEdges) {
+  std::vector<uint8_t> block;
+  start_raster(&block, INCH_PAGE_WIDTH, 64);
+  int differing = 0;
+  for (int top = 0; top < INCH_PAGE_HEIGHT; top += 64) {
+    for (int row = 0; row <= 15; ++row) {
+      const double y = INCH_BOTTOM + row * 0.1;
+      int page_row = 0, own_row = 0;
+      gk_set_world_band(inch_band(0, top));
+      gk_world_to_device(INCH_LEFT, y, nullptr, &page_row);
+      const double inch_top = INCH_BOTTOM + 1.5 - top / 300.0;
+      gk_set_world(INCH_LEFT, inch_top - 64 / 300.0, INCH_LEFT + 2.0, inch_top);
+      gk_world_to_device(INCH_LEFT, y, nullptr, &own_row);
+      differing += page_row != own_row;
+    }
+  }
+  EXPECT_GT(differing, 0);
+}
+
+TEST(Strips, ABandMapsPagePixelsLessItsFirstRowAndColumn) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 10, 4);
+  GkWorldBand band;
+  band.x1 = 0;
+  band.y1 = 0;
+  band.x2 = 100;
+  band.y2 = 50;
+  band.page_width = 100;
+  band.page_height = 50;
+  band.first_column = 30;
+  band.first_row = 20;
+  gk_set_world_band(band);
+  EXPECT_EQ(take_error(), GK_ERR_NONE);
+  int px = 0, py = 0;
+  gk_world_to_device(31.5, 50 - 21.5, &px, &py);  // page pixel (31, 21)
+  EXPECT_EQ(px, 1);
+  EXPECT_EQ(py, 1);
+  double x = 0, y = 0;
+  gk_device_to_world(1, 1, &x, &y);
+  EXPECT_DOUBLE_EQ(x, 31.5);
+  EXPECT_DOUBLE_EQ(y, 50 - 21.5);
+  // A line across the page shows only where it crosses the band.
+  gk_move_abs(0.5, 50 - 21.5);
+  gk_line_abs(99.5, 50 - 21.5);
+  gk_move_abs(33.5, 0.5);
+  gk_line_abs(33.5, 49.5);
+  EXPECT_EQ(picture(), rows({"...#......",
+                             "##########",
+                             "...#......",
+                             "...#......"}));
+}
+
+TEST(Strips, ABadBandChangesNothing) {
+  struct Case {
+    const char* name;
+    void (*spoil)(GkWorldBand*);
+  };
+  const Case cases[] = {
+      {"no page width", [](GkWorldBand* b) { b->page_width = 0; }},
+      {"negative page height", [](GkWorldBand* b) { b->page_height = -5; }},
+      {"page of 2^31 - 1 dots", [](GkWorldBand* b) { b->page_width = 2147483647; }},
+      {"first column left of the page", [](GkWorldBand* b) { b->first_column = -1; }},
+      {"first row past the page", [](GkWorldBand* b) { b->first_row = 51; }},
+      {"empty window", [](GkWorldBand* b) { b->x2 = b->x1; }},
+      {"window of NaN", [](GkWorldBand* b) { b->y1 = NAN; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> block;
+    start_raster(&block, 4, 2);
+    GkWorldBand band;
+    band.x2 = 4;
+    band.y2 = 50;
+    band.page_width = 4;
+    band.page_height = 50;
+    band.first_row = 48;
+    c.spoil(&band);
+    gk_set_world_band(band);
+    EXPECT_EQ(take_error(), GK_ERR_PARAMETER) << c.name;
+    // Still in device mode: positions are raster pixels.
+    gk_move_abs(0, 0);
+    gk_line_abs(3, 0);
+    EXPECT_EQ(picture(), rows({"####", "...."})) << c.name;
+  }
 }
 
 }  // namespace

@@ -12,8 +12,7 @@ namespace {
 class ConsoleTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    console_script_end();
-    console_force_utf8(-1);
+    reset_console();
   }
 };
 

@@ -64,8 +64,7 @@ class MemoryTest : public ::testing::Test {
   }
   void TearDown() override {
     for (void* block : blocks_) mem_free(block);
-    msg_error_hook = msg_info_hook = msg_note_hook = msg_fatal_hook = nullptr;
-    mem_recover_hook = nullptr;
+    reset_message_hooks();
     host_allocations_left = -1;
   }
   void* keep(void* block) {

@@ -31,7 +31,7 @@ class MessageTest : public ::testing::Test {
  protected:
   void TearDown() override {
     console_script_end();
-    msg_error_hook = nullptr;
+    reset_message_hooks();
   }
 };
 

@@ -30,8 +30,7 @@ class DirectorySearchTest : public ::testing::Test {
     console_force_utf8(0);
   }
   void TearDown() override {
-    console_script_end();
-    console_force_utf8(-1);
+    reset_console();
     ASSERT_EQ(chdir(saved_), 0);
     remember_start_directory();
   }

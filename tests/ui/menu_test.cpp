@@ -42,12 +42,11 @@ class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     console_force_utf8(0);
-    debug_mode = 0;
+    reset_run_flags();
   }
   void TearDown() override {
-    console_script_end();
-    console_force_utf8(-1);
-    info_screen_hook = nullptr;
+    reset_console();
+    reset_ui();
   }
 };
 
