@@ -9,14 +9,17 @@
 # same layering as the includes. Any breach fails the build; the stamp file
 # is written only when the tree passes.
 #
-# Folders of the order that do not exist yet are accepted as they come.
+# data/ holds the shipped kernel files and the tables written once for the
+# build and the program (the font table); anyone may include those, and
+# there is no library to link. Folders of the order that do not exist yet
+# are accepted as they come.
 # tools/ sits on top of the program's folders (it may use any of them but
 # the kernel's private headers); tests/ and bench/ are not checked, since
 # they look inside the layers they test.
 
 cmake_minimum_required(VERSION 3.22)
 
-set(VNTDOT_LAYERS platform gfx kernel support geom drawing ui config render print app tools)
+set(VNTDOT_LAYERS data platform gfx kernel support geom drawing ui config render print app tools)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "layer check: SOURCE_DIR not given")
@@ -93,6 +96,7 @@ foreach(folder ${VNTDOT_LAYERS})
   list(REMOVE_ITEM linked vnt_${folder})
   # The kernel implements gfx/ and links it no more than gfx/ links itself;
   # gfx/ links the kernel that implements it.
+  list(REMOVE_ITEM included data)
   if(folder STREQUAL "kernel")
     list(REMOVE_ITEM included gfx)
   elseif(folder STREQUAL "gfx")

@@ -11,10 +11,12 @@
 // Sizes on paper are dots; resolutions are dots per inch.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "data/fonts/font_table.h"
 #include "ui/ui.h"
 
 // ---------------------------------------------------------------------------
@@ -227,8 +229,13 @@ struct StartupState {
   int16_t loaded_font = -1;    // -1 none
 };
 
-constexpr int FONT_COUNT = 19;
-extern const char* const font_files[FONT_COUNT];
+// The font files by font number, from the shipped font table.
+constexpr int FONT_COUNT = FONT_TABLE_SIZE;
+inline constexpr std::array<const char*, FONT_COUNT> font_files = [] {
+  std::array<const char*, FONT_COUNT> files{};
+  for (int n = 0; n < FONT_COUNT; ++n) files[n] = FONT_TABLE[n].file;
+  return files;
+}();
 
 // Kernel line styles of the drawing's line types 0..7 and the dash pattern
 // of each: word 0 the number of runs, then pairs (colour, length in dots);

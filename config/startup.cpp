@@ -10,14 +10,6 @@
 #include "platform/platform.h"
 #include "support/support.h"
 
-constexpr const char* font_files[FONT_COUNT] = {
-    "vntf301.fnt", "vntf302.fnt", "vntf107.fnt", "vntf104.fnt", "vntf105.fnt",
-    "vntf109.fnt", "vntf108.fnt", "vntf111.fnt", "vntf106.fnt", "vntf102.fnt",
-    "vntf103.fnt", "vntf206.fnt", "vntf401.fnt", "vntf402.fnt", "vntf403.fnt",
-    "vntf404.fnt", "vntf201.fnt", "vntf115.fnt", "vntf205.fnt",
-};
-static_assert(sizeof font_files / sizeof font_files[0] == FONT_COUNT);
-
 // Styles 1..3 are the kernel's own; 4..9 are defined from the patterns.
 int16_t line_style_map[LINE_TYPE_COUNT] = {1, 7, 4, 5, 6, 3, 8, 9};
 int16_t dash_pattern[LINE_TYPE_COUNT][DASH_PATTERN_WORDS] = {

@@ -1,22 +1,24 @@
 // Small stroke fonts for tests, built in memory and written to files.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "data/fonts/font_table.h"
 #include "gfx/gfx_font.h"
 
 namespace font_test {
 
 // The generated font files, by font number.
-constexpr const char* FONT_FILES[19] = {
-    "vntf301.fnt", "vntf302.fnt", "vntf107.fnt", "vntf104.fnt", "vntf105.fnt",
-    "vntf109.fnt", "vntf108.fnt", "vntf111.fnt", "vntf106.fnt", "vntf102.fnt",
-    "vntf103.fnt", "vntf206.fnt", "vntf401.fnt", "vntf402.fnt", "vntf403.fnt",
-    "vntf404.fnt", "vntf201.fnt", "vntf115.fnt", "vntf205.fnt"};
+constexpr std::array<const char*, FONT_TABLE_SIZE> FONT_FILES = [] {
+  std::array<const char*, FONT_TABLE_SIZE> files{};
+  for (int n = 0; n < FONT_TABLE_SIZE; ++n) files[n] = FONT_TABLE[n].file;
+  return files;
+}();
 
 struct TestGlyph {
   int code = 0;

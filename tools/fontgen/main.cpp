@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::map<std::string, std::vector<HersheyGlyph>> cache;
-  for (const FontFace& face : FONT_FACES) {
+  for (const FontFace& face : FONT_TABLE) {
     if (!build(face, argv[1], argv[2], &cache)) return 1;
   }
   return 0;

@@ -1,0 +1,40 @@
+// internal.h: what the files of render/ share and nobody else uses.
+#pragma once
+
+#include "drawing/drawing.h"
+#include "render/render.h"
+
+// The windows of the current walk, computed from the pass window, the clip
+// window and the pens when a walk starts (refresh_render_windows).
+struct RenderWindows {
+  Box clip;          // clipping that moves end points
+  Box cull;          // the pass window widened by the widest pen's reach
+  double pixel = 0;  // the larger side of a device pixel, drawing units
+};
+extern RenderWindows render_windows;
+
+// Recomputes render_windows from wxmin..wymax, the render window and the pen
+// widths. Called at the start of every walk; the draw operations only read.
+void refresh_render_windows();
+
+// The page pixel shown at raster pixel (0, 0): the band's first column and
+// row when the pass is banded, else 0 and 0.
+void render_band_offset(int* column, int* row);
+
+// 1 when the box lies wholly outside `window` (each comparison as the cull
+// tests of the draw operations make it).
+inline int box_outside(const Box& box, const Box& window) {
+  return box.xmax < window.xmin || box.xmin > window.xmax || box.ymax < window.ymin ||
+         box.ymin > window.ymax;
+}
+
+// 1 when the square of half size `reach` about (x, y) lies wholly outside.
+inline int square_outside(double x, double y, double reach, const Box& window) {
+  return x + reach < window.xmin || x - reach > window.xmax || y + reach < window.ymin ||
+         y - reach > window.ymax;
+}
+
+// The spline engine's state back to before its first setup.
+void reset_spline_engine();
+// The text measurements forgotten (the font widths are read again).
+void reset_text_state();

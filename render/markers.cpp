@@ -1,0 +1,161 @@
+// markers.cpp: point markers from their glyph strings, plain groups, symbol
+// instances, vertex marks and the world-to-pixel mapping.
+#include <cmath>
+
+#include "config/config.h"
+#include "render/internal.h"
+#include "render/render.h"
+
+constexpr GlyphPoint glyph_points[GLYPH_POINT_COUNT] = {
+    {100, 0},    {100, 100},  {0, 100},    {-100, 100}, {-100, 0},   {-100, -100},  // A-F
+    {0, -100},   {100, -100}, {400, 50},   {400, -50},  {50, 87},    {-50, 87},     // G-L
+    {-50, -87},  {50, -87},   {71, 71},    {-71, 71},   {-71, -71},  {71, -71},     // M-R
+    {200, 0},    {0, 200},    {-200, 0},   {0, -200},   {0, 0},      {-92, 138},    // S-X
+    {-71, 171},  {-38, 192},  {38, 192},   {71, 171},   {92, 138},   {-123, 50},    // Y-^
+    {-121, 105}, {-97, 154},  {-54, 188},  {54, 188},   {97, 154},   {121, 105},    // _-d
+    {123, 50},   {400, 100},  {400, -100}, {-50, -110}, {50, 110},                  // e-i
+};
+static_assert(sizeof glyph_points / sizeof glyph_points[0] == 'i' - 'A' + 1);
+
+constexpr const char* marker_glyphs[MARKER_STYLE_COUNT] = {
+    "mCdGmAdEe",                // 0 upright cross
+    "mBdFmDdHe",                // 1 diagonal cross
+    "mBdDdFdHdBe",              // 2 square
+    "mCdEdGdAdCe",              // 3 diamond
+    "cWe",                      // 4 circle
+    "mBdDdFdHdBdFmDdHe",        // 5 square with diagonal cross
+    "mCdEdGdAdCdGmEdAe",        // 6 diamond with upright cross
+    "cWmCdGmAdEe",              // 7 circle with upright cross
+    "mEd^d_d`dadTdbdcdddedAe",  // 8 curved arch on the x axis
+    "mEdDdXdYdZdTd[d\\d]dBdAe", // 9 arch with straight sides
+    "mEdTdVdAe",                // 10 zig-zag through the origin
+    "mWdfdgdWe",                // 11 long closed arrowhead
+    "mWdIdJdWe",                // 12 long slim closed arrowhead
+    "mWdBdHdWe",                // 13 short closed arrowhead
+    "mBdWdHe",                  // 14 short open arrowhead
+    "cWmSdUmTdVe",              // 15 circle with long cross hairs
+    "mCdEdGdAdCe",              // 16 diamond (as 3)
+    "mWdfmgdWe",                // 17 long open arrowhead
+    "mFdBe",                    // 18 rising diagonal stroke
+    "mDdHe",                    // 19 falling diagonal stroke
+    "mAdKdLdEdMdNdAe",          // 20 hexagon
+    "cWmEdAe",                  // 21 circle with horizontal bar
+    "cWmhdie",                  // 22 circle with slash
+};
+static_assert(sizeof marker_glyphs / sizeof marker_glyphs[0] == MARKER_STYLE_COUNT);
+
+namespace {
+
+// The steps of a vertex mark, in device pixels (y down).
+constexpr int VERTEX_STEPS = 5;
+constexpr int vertex_dx[VERTEX_STEPS] = {1, 0, -2, 0, 2};
+constexpr int vertex_dy[VERTEX_STEPS] = {0, 1, 0, -2, 0};
+
+}  // namespace
+
+void draw_marker(const MarkerData* marker, int attributes) {
+  Placement t;
+  xf_placement(&marker->placement, &t);
+  const float s = std::fabs(t.sx) > std::fabs(t.sy) ? std::fabs(t.sx) : std::fabs(t.sy);
+  if (square_outside(t.x, t.y, s, render_windows.cull)) return;
+  const int style = marker->header.style;
+  if (style >= MARKER_STYLE_COUNT) return;
+  const int pen = entity_pen(&marker->header);
+  gk_set_line_style(line_style_map[0]);
+  if (attributes) gk_set_color(pen_colour[pen]);
+  set_pen_width(pen_width[pen]);
+  if (!mx_push(&marker->placement)) return;
+  draw_glyph(marker_glyphs[style], pen);
+  mx_pop();
+}
+
+void draw_glyph(const char* glyph, int pen) {
+  ArcData circle;
+  circle.header.pen = static_cast<uint8_t>(pen);
+  circle.radius = 0.5f;
+  circle.start = 0.0f;
+  circle.sweep = 6.2831855f;  // 2 pi as a float: a full circle
+  for (const char* step = glyph; step[0] != 'e' && step[0] != '\0' && step[1] != '\0';
+       step += 2) {
+    const int index = static_cast<unsigned char>(step[1]) - 'A';
+    if (index < 0 || index >= GLYPH_POINT_COUNT) return;
+    const Point p{static_cast<float>(glyph_points[index].x * 0.005),
+                  static_cast<float>(glyph_points[index].y * 0.005)};
+    Point q;
+    xf_point(&p, &q);
+    switch (step[0]) {
+      case 'm':
+        gk_move_abs(q.x, q.y);
+        break;
+      case 'd':
+        gk_line_abs(q.x, q.y);
+        break;
+      case 'c':
+        circle.centre_x = p.x;
+        circle.centre_y = p.y;
+        draw_arc(&circle, 0);
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+void draw_group(const GroupData* group, int attributes) {
+  if (group->header.style != GROUP_SYMBOL) {
+    walk_entity_list(group->target, attributes);
+    return;
+  }
+  const EntityNode* symbol = group->target;
+  if (symbol == nullptr || (symbol->type & ENT_TYPE_MASK) != ENT_SYMBOL) return;
+  if (!mx_push(&group->placement)) return;
+  draw_symbol(symbol, attributes);
+  mx_pop();
+}
+
+void draw_symbol(const EntityNode* symbol, int attributes) {
+  const SymbolData* body = static_cast<const SymbolData*>(symbol->data);
+  const Box& own = body->box;
+  const Point corners[4] = {
+      {own.xmin, own.ymin}, {own.xmin, own.ymax}, {own.xmax, own.ymax}, {own.xmax, own.ymin}};
+  Box box;
+  for (const Point& corner : corners) {
+    Point mapped;
+    xf_point(&corner, &mapped);
+    box_add_point(&box, mapped);
+  }
+  if (box_outside(box, render_windows.cull)) return;
+  walk_entity_list(body->entities, attributes);
+}
+
+void world_to_pixel(Point point, int* px, int* py) {
+  const bool applied_here = aspect_applied == 0;
+  if (applied_here) apply_aspect_once();
+  enter_world_window();
+  gk_world_to_device(point.x, point.y, px, py);
+  gk_reset_world();
+  if (applied_here) clear_aspect_applied();
+}
+
+void draw_vertex_marks(const Point* points, int n) {
+  set_pen_width(1);
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) continue;
+    int x = 0, y = 0;
+    world_to_pixel(points[i], &x, &y);
+    // The mark's pixels are reached in world mode, through their centres, so
+    // that the kernel clips a mark at a strip's edge exactly instead of
+    // pressing it onto the edge as device mode would.
+    enter_world_window();
+    double wx = 0, wy = 0;
+    gk_device_to_world(x, y, &wx, &wy);
+    gk_move_abs(wx, wy);
+    for (int k = 0; k < VERTEX_STEPS; ++k) {
+      x += vertex_dx[k];
+      y += vertex_dy[k];
+      gk_device_to_world(x, y, &wx, &wy);
+      gk_line_abs(wx, wy);
+    }
+  }
+  enter_world_window();
+}

@@ -1,0 +1,178 @@
+// The kernel calls that arcs and markers make, recorded through link-time
+// wrappers around the kernel's drawing operations (the calls still draw).
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/render/render_test_support.h"
+
+namespace {
+
+std::vector<std::string> calls;
+bool recording = false;
+
+void record(const char* format, double a, double b = 0, double c = 0) {
+  if (!recording) return;
+  char text[96];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  calls.push_back(text);
+}
+
+int count_of(const char* prefix) {
+  int n = 0;
+  for (const std::string& call : calls) n += call.rfind(prefix, 0) == 0 ? 1 : 0;
+  return n;
+}
+
+std::string joined() {
+  std::string text;
+  for (const std::string& call : calls) text += call + "; ";
+  return text;
+}
+
+}  // namespace
+
+extern "C" {
+void __real__Z11gk_move_absdd(double x, double y);
+void __real__Z11gk_line_absdd(double x, double y);
+void __real__Z9gk_circled(double r);
+void __real__Z6gk_arcddd(double r, double a1, double a2);
+void __real__Z12gk_set_colori(int c);
+void __real__Z17gk_set_line_stylei(int s);
+
+void __wrap__Z11gk_move_absdd(double x, double y) {
+  record("move %.4g %.4g", x, y);
+  __real__Z11gk_move_absdd(x, y);
+}
+void __wrap__Z11gk_line_absdd(double x, double y) {
+  record("line %.4g %.4g", x, y);
+  __real__Z11gk_line_absdd(x, y);
+}
+void __wrap__Z9gk_circled(double r) {
+  record("circle %.4g", r);
+  __real__Z9gk_circled(r);
+}
+void __wrap__Z6gk_arcddd(double r, double a1, double a2) {
+  record("arc %.4g %.4f %.4f", r, a1, a2);
+  __real__Z6gk_arcddd(r, a1, a2);
+}
+void __wrap__Z12gk_set_colori(int c) {
+  record("colour %g", c);
+  __real__Z12gk_set_colori(c);
+}
+void __wrap__Z17gk_set_line_stylei(int s) {
+  record("style %g", s);
+  __real__Z17gk_set_line_stylei(s);
+}
+}
+
+namespace {
+
+class KernelCallsTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    // 200 x 200 drawing units, one sixteenth a drawing unit.
+    raster(200, 200);
+    sixteenth = 1.0;
+    calls.clear();
+  }
+  void TearDown() override {
+    recording = false;
+    RenderTest::TearDown();
+  }
+  // The calls of one redraw of the visible list, colour and style left out.
+  std::vector<std::string> drawing_calls() {
+    gk_set_color(0);
+    gk_erase();
+    recording = true;
+    disp_redraw();
+    recording = false;
+    std::vector<std::string> kept;
+    for (const std::string& call : calls) {
+      if (call.rfind("colour", 0) != 0 && call.rfind("style", 0) != 0) kept.push_back(call);
+    }
+    return kept;
+  }
+  static Placement at(float x, float y, float sx = 1, float sy = 1) {
+    return Placement{x, y, sx, sy, 0, 0};
+  }
+};
+
+TEST_F(KernelCallsTest, ASmallCircleIsOneKernelCircle) {
+  add_arc(&cell.visible, 100, 100, 10, 0, 6.2831855f);
+  EXPECT_EQ(drawing_calls(), (std::vector<std::string>{"move 100 100", "circle 10"}));
+}
+
+TEST_F(KernelCallsTest, ALargeCircleIsChords) {
+  // s = 1 - 0.1 / 40, step = 2 acos(s) = 0.14145: 44 chords.
+  add_arc(&cell.visible, 100, 100, 40, 0, 6.2831855f);
+  const std::vector<std::string> drawn = drawing_calls();
+  EXPECT_EQ(count_of("move"), 1) << joined();
+  EXPECT_EQ(count_of("line"), 44) << joined();
+  EXPECT_EQ(drawn.front(), "move 140 100");
+  EXPECT_EQ(drawn.back(), "line 140 100");
+}
+
+TEST_F(KernelCallsTest, AShortChordedArcHasFourChords) {
+  add_arc(&cell.visible, 100, 100, 40, 0, static_cast<float>(GEOM_PI / 6));
+  drawing_calls();
+  EXPECT_EQ(count_of("line"), 4) << joined();
+}
+
+TEST_F(KernelCallsTest, AMirroredPlacementSwapsTheArcsAngles) {
+  struct Case {
+    const char* what;
+    float sy;
+    const char* arc;
+  };
+  const Case cases[] = {
+      {"mirrored", -1, "arc 5 0.0000 1.5708"},
+      {"upright", 1, "arc 5 -1.5708 0.0000"},
+  };
+  for (const Case& c : cases) {
+    reset_drawing();
+    EntityNode* members = nullptr;
+    add_arc(&members, 0, 0, 5, 0, static_cast<float>(-GEOM_HALF_PI));
+    EntityNode* symbol = add_symbol("quarter", members);
+    add_instance(&cell.visible, symbol, at(100, 100, 1, c.sy));
+    calls.clear();
+    EXPECT_EQ(drawing_calls(), (std::vector<std::string>{"move 100 100", c.arc})) << c.what;
+  }
+}
+
+TEST_F(KernelCallsTest, AnArcUnderAGeneralTransformIsChords) {
+  EntityNode* members = nullptr;
+  add_arc(&members, 0, 0, 5, 0, 6.2831855f);
+  EntityNode* symbol = add_symbol("ellipse", members);
+  add_instance(&cell.visible, symbol, at(100, 100, 1, 2));
+  drawing_calls();
+  EXPECT_EQ(count_of("circle"), 0) << joined();
+  // R = 10 under the larger scale: 2 pi / (2 acos(1 - 0.1 / 10)) = 22 chords.
+  EXPECT_EQ(count_of("line"), 22) << joined();
+}
+
+TEST_F(KernelCallsTest, AnArcOutsideTheWindowChangesNothing) {
+  add_arc(&cell.visible, 300, 100, 10, 0, 1, pen(3, 2));
+  EXPECT_TRUE(drawing_calls().empty()) << joined();
+}
+
+TEST_F(KernelCallsTest, MarkerGlyphsFollowTheirPlacement) {
+  add_marker(&cell.visible, 0, at(10, 10, 2, 2));
+  add_marker(&cell.visible, 4, at(50, 50, 2, 2));
+  EXPECT_EQ(drawing_calls(), (std::vector<std::string>{"move 10 11", "line 10 9", "move 11 10",
+                                                       "line 9 10", "move 50 50", "circle 1"}));
+}
+
+TEST_F(KernelCallsTest, AMarkerIsCulledByTheSquareOfItsLargerSize) {
+  // sx 1, sy 3: the square of half size 3 about x 203.9 reaches into the
+  // window (0..200, widened by the pen's reach of 1.5 dots); about 204.6 it
+  // does not.
+  add_marker(&cell.visible, 19, at(204.6f, 100, 1, 3));
+  add_marker(&cell.visible, 19, at(203.9f, 100, 1, 3));
+  drawing_calls();
+  EXPECT_EQ(count_of("move"), 1) << joined();
+}
+
+}  // namespace
