@@ -94,8 +94,14 @@ struct ConfigKey {
   int16_t max;       // -1: no upper bound
 };
 constexpr int CONFIG_KEY_COUNT = 31;
-// The writer and the debug listing address the keys by position (4..16).
 extern const ConfigKey config_key_table[CONFIG_KEY_COUNT];
+// The keys of the table that the writer writes after its fixed lines, in
+// this order; the debug listing adds "swap_b&w".
+constexpr const char* WRITTEN_KEYS[] = {"ncolors",  "xmax", "ymax",   "xdpi",   "ydpi",  "orientation",
+                                        "to_scale", "view", "xpages", "ypages", "grids", "ticks"};
+constexpr const char* LISTED_ONLY_KEY = "swap_b&w";
+// The row of config_key_table for a lower-case key; null when there is none.
+const ConfigKey* find_config_key(const char* key);
 constexpr const char* DEFAULT_CONFIG_NAME = "vntdot.cnf";
 constexpr const char* BACKUP_CONFIG_NAME = "vntdot.bak";
 // Longest line piece read at a time.
@@ -136,16 +142,44 @@ void dump_settings();
 constexpr int PRINTER_COUNT = 21;         // 0..18 named, 19 user driver, 20 "Special"
 constexpr int PRINTER_OTHER = 19;
 constexpr int PRINTER_SPECIAL = 20;
-constexpr int PRINTER_CORDATA = 2;        // its own port, "Special"
-constexpr int PRINTER_EPSON_FAMILY = 12;  // "IBM/Epson/Oki": the dialect menu
+
+// What choosing a printer in "Select printer" does to printer_port.
+enum PrinterPortRule : int16_t {
+  PORT_LPT1 = 0,       // LPT1:
+  PORT_OWN_BOARD = 1,  // "Special": the printer has its own interface board
+  PORT_ASK_COM = 2,    // asks for COM1: or COM2: (serial printers)
+};
+
+// How the print engine sends a page to the printer.
+enum PrinterBandOutput : int16_t {
+  BANDS_THROUGH_DRIVER = 0,  // the kernel's printer driver (gk_print)
+  BANDS_ESC = 1,             // raw ESC graphics lines of its own
+  BANDS_FS = 2,              // raw FS graphics lines of its own
+};
 
 struct PrinterEntry {
   const char* name;
   const char* driver;      // kernel printer driver file; null for 19 and 20
   int16_t colours;         // 0: unchanged by set_printer
   int16_t pens[8];         // default colour of pens 0..7; 8..15 repeat them
+  int16_t port_rule = PORT_LPT1;
+  // 1: a dialect menu (epson_type) follows the resolution menu, the file
+  // stores the dialect, and attribute word 12 is the dialect instead of the
+  // printer number.
+  int16_t has_dialects = 0;
+  // Resolutions from this dpi_setting up are printed by direct band output
+  // (band_output); below it, and always with BANDS_THROUGH_DRIVER, through
+  // the driver.
+  int16_t band_output = BANDS_THROUGH_DRIVER;
+  int16_t direct_from_setting = 0;
 };
 extern const PrinterEntry printer_catalogue[PRINTER_COUNT];
+// The catalogue row of printer p; the "Special" row for a number outside
+// the catalogue.
+const PrinterEntry& printer_entry(int p);
+// How the current settings send their pages: the printer's band output from
+// its direct_from_setting up, else BANDS_THROUGH_DRIVER.
+PrinterBandOutput band_output_of(const PrinterSettings& settings);
 
 // Entries 0..19 in catalogue order, in two columns.
 extern menu_record printer_menu;

@@ -84,13 +84,6 @@ int parse_pen_line(const char* line, const char* key) {
   return 1;
 }
 
-const ConfigKey* find_key(const char* key) {
-  for (const ConfigKey& entry : config_key_table) {
-    if (std::strcmp(entry.key, key) == 0) return &entry;
-  }
-  return nullptr;
-}
-
 // Writes one formatted line to `out`, or to the console when it is null.
 void emit(std::FILE* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void emit(std::FILE* out, const char* format, ...) {
@@ -120,13 +113,24 @@ void emit_common(std::FILE* out) {
   emit(out, "dither = %d\n", prt.dither);
 }
 
-void emit_keys(std::FILE* out, int first, int last) {
-  for (int i = first; i <= last; ++i) {
-    emit(out, "%s = %d\n", config_key_table[i].key, *config_key_table[i].target);
-  }
+// "key = value" for one key of the table.
+void emit_key(std::FILE* out, const char* key) {
+  const ConfigKey* entry = find_config_key(key);
+  if (entry != nullptr) emit(out, "%s = %d\n", entry->key, *entry->target);
+}
+
+void emit_written_keys(std::FILE* out) {
+  for (const char* key : WRITTEN_KEYS) emit_key(out, key);
 }
 
 }  // namespace
+
+const ConfigKey* find_config_key(const char* key) {
+  for (const ConfigKey& entry : config_key_table) {
+    if (std::strcmp(entry.key, key) == 0) return &entry;
+  }
+  return nullptr;
+}
 
 std::FILE* open_config(const char* name, int for_writing, char* path, std::size_t path_size) {
   char full[PATH_BUFFER_SIZE];
@@ -173,7 +177,7 @@ void parse_config_line(const char* line) {
     show_error("Incomplete line:\n\t", line);
     return;
   }
-  const ConfigKey* entry = find_key(key);
+  const ConfigKey* entry = find_config_key(key);
   if (entry == nullptr) return;
 
   const char* p = value;
@@ -191,7 +195,7 @@ void parse_config_line(const char* line) {
   if (entry->target == &prt.printer) {
     if (number < PRINTER_OTHER) set_printer(static_cast<int>(number));
     // The Cordata prints through its own board; no line of the file says so.
-    if (number == PRINTER_CORDATA) printer_port = 0;
+    if (printer_entry(static_cast<int>(number)).port_rule == PORT_OWN_BOARD) printer_port = 0;
   } else if (entry->target == &prt.comport) {
     printer_port = static_cast<int16_t>(number);
   }
@@ -213,8 +217,8 @@ int write_config(const char* name) {
   std::FILE* file = open_config(name, 1, path, sizeof path);
   if (file == nullptr) return 0;
   emit_common(file);
-  if (prt.printer == PRINTER_EPSON_FAMILY) emit(file, "epson_type = %d\n", prt.epson_type);
-  emit_keys(file, 4, 15);
+  if (printer_entry(prt.printer).has_dialects) emit(file, "epson_type = %d\n", prt.epson_type);
+  emit_written_keys(file);
   bool written = std::ferror(file) == 0;
   if (std::fclose(file) != 0) written = false;
   if (!written) {
@@ -259,6 +263,7 @@ void reload_settings() {
 
 void dump_settings() {
   emit_common(nullptr);
-  emit_keys(nullptr, 4, 16);
+  emit_written_keys(nullptr);
+  emit_key(nullptr, LISTED_ONLY_KEY);
   push_any_key();
 }

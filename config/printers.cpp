@@ -12,23 +12,23 @@
 constexpr PrinterEntry printer_catalogue[PRINTER_COUNT] = {
     {"ACT II", "gkact2.prn", 8, {7, 1, 2, 3, 4, 5, 6, 7}},
     {"Calc. Clrmaster", "gkcolm.prn", 8, {7, 1, 2, 3, 4, 5, 6, 7}},
-    {"Cordata LP-300X", "gkclsr.prn", 2, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"Cordata LP-300X", "gkclsr.prn", 2, {1, 1, 1, 1, 1, 1, 1, 1}, PORT_OWN_BOARD},
     {"Diablo C150", "gkdblo.prn", 8, {7, 1, 2, 3, 4, 5, 6, 7}},
     {"Epson EX-1000", "gkepex.prn", 8, {1, 5, 6, 2, 3, 3, 1, 1}},
     {"Epson JX-80", "gkepjx.prn", 8, {1, 5, 6, 2, 3, 3, 1, 1}},
     {"Epson LQ 2500", "gkfusu.prn", 8, {1, 5, 6, 2, 3, 3, 1, 1}},
-    {"Genicom 3184", "gkgncm.prn", 8, {7, 1, 2, 3, 4, 5, 6, 7}},
-    {"HP LaserJet", "gklasr.prn", 2, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"Genicom 3184", "gkgncm.prn", 8, {7, 1, 2, 3, 4, 5, 6, 7}, PORT_ASK_COM},
+    {"HP LaserJet", "gklasr.prn", 2, {1, 1, 1, 1, 1, 1, 1, 1}, PORT_ASK_COM},
     {"HP LaserJet+ / 2", "gkljtp.prn", 2, {1, 1, 1, 1, 1, 1, 1, 1}},
     {"HP PaintJet", "gkpjet.prn", 8, {0, 1, 3, 2, 6, 4, 5, 7}},
     {"HP ThinkJet", "gktjet.prn", 2, {1, 1, 1, 1, 1, 1, 1, 1}},
-    {"IBM/Epson/Oki", "gkepsn.prn", 2, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"IBM/Epson/Oki", "gkepsn.prn", 2, {1, 1, 1, 1, 1, 1, 1, 1}, PORT_LPT1, 1, BANDS_ESC, 2},
     {"IBM Color JetPr", "gkcljt.prn", 8, {7, 1, 2, 3, 4, 5, 6, 7}},
     {"IDS Prism", "gkprsm.prn", 8, {7, 1, 2, 3, 4, 5, 6, 7}},
     {"Mitsubishi G500", "gkmits.prn", 8, {7, 1, 2, 3, 4, 5, 6, 7}},
     {"Quadram Quadjet", "gkquad.prn", 8, {7, 1, 2, 3, 4, 5, 6, 7}},
     {"Toshiba P1351", "gktosh.prn", 2, {1, 1, 1, 1, 1, 1, 1, 1}},
-    {"NEC P Series", "gkfusu.prn", 2, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"NEC P Series", "gkfusu.prn", 2, {1, 1, 1, 1, 1, 1, 1, 1}, PORT_LPT1, 0, BANDS_FS, 8},
     {"Other kernel driver", nullptr, 0, {1, 1, 1, 1, 1, 1, 1, 1}},
     // Only a configuration value: never made current, no pens of its own.
     {"Special", nullptr, 0, {1, 1, 1, 1, 1, 1, 1, 1}},
@@ -197,6 +197,18 @@ void reset_printer_state() {
   reset_menus();
 }
 
+const PrinterEntry& printer_entry(int p) {
+  return printer_catalogue[p >= 0 && p < PRINTER_COUNT ? p : PRINTER_SPECIAL];
+}
+
+PrinterBandOutput band_output_of(const PrinterSettings& settings) {
+  const PrinterEntry& entry = printer_entry(settings.printer);
+  if (entry.band_output == BANDS_THROUGH_DRIVER || settings.dpi_setting < entry.direct_from_setting) {
+    return BANDS_THROUGH_DRIVER;
+  }
+  return static_cast<PrinterBandOutput>(entry.band_output);
+}
+
 const ResolutionMenu& resolution_menu_of(int p) {
   if (p < 0 || p >= MENU_PRINTERS) return no_resolution_menu;
   return resolution_menus[p];
@@ -226,8 +238,7 @@ void set_palette() {
   if (palette != nullptr) {
     for (int i = 0; i < prt.ncolors; ++i) palette[i] = static_cast<int16_t>(i);
   }
-  int p = prt.printer >= 0 && prt.printer < PRINTER_COUNT ? prt.printer : PRINTER_SPECIAL;
-  for (int k = 0; k < PEN_COUNT; ++k) pen_colour[k] = printer_catalogue[p].pens[k % 8];
+  for (int k = 0; k < PEN_COUNT; ++k) pen_colour[k] = printer_entry(prt.printer).pens[k % 8];
   // A two-colour printer prints every pen in its one ink.
   if (prt.ncolors == 2) {
     for (int16_t& colour : pen_colour) colour = palette != nullptr ? palette[1] : 1;
@@ -272,7 +283,7 @@ int choose_resolution() {
   int row = enter_selection(&resolution_records[p]);
   if (row < 0 || row >= menu.count) return 0;
   apply_resolution_row(menu.rows[row]);
-  if (p == PRINTER_EPSON_FAMILY) {
+  if (printer_entry(p).has_dialects) {
     int type = enter_selection(&printer_type_menu);
     if (type < 0) return 0;
     prt.epson_type = static_cast<int16_t>(type);
@@ -327,9 +338,9 @@ int select_printer() {
   choose_resolution();
   set_viewdep_params();
 
-  if (choice == PRINTER_CORDATA) {
+  if (printer_entry(choice).port_rule == PORT_OWN_BOARD) {
     printer_port = 0;
-  } else if (choice == 7 || choice == 8) {
+  } else if (printer_entry(choice).port_rule == PORT_ASK_COM) {
     console_printf("Type '1' for COM1: or '2' for COM2: - ");
     int port = con_read_choice("12");
     if (port == 0) port = '0' + prt.comport;
@@ -356,7 +367,7 @@ int fill_attr_table() {
   attr_table[9] = prt.position;
   attr_table[10] = prt.x_offset;
   attr_table[11] = prt.y_offset;
-  attr_table[12] = prt.printer == PRINTER_EPSON_FAMILY ? prt.epson_type : prt.printer;
+  attr_table[12] = printer_entry(prt.printer).has_dialects ? prt.epson_type : prt.printer;
   attr_table[13] = static_cast<int16_t>(prt.comport - 1);
   attr_table[14] = -1;
   attr_table[15] = prt.bold;
