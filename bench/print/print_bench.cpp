@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 
 #include "config/config.h"
@@ -126,15 +128,23 @@ void print_page_in_passes(benchmark::State& state) {
   // Strips of whole printer passes (24 rows): 3000 rows in ten strips of 312.
   const int lines = passes == 1 ? PAGE_HEIGHT : (PAGE_HEIGHT / passes + 23) / 24 * 24;
   const int32_t budget = lines * ROW_BYTES + 1024 - RASTER_SLACK;
-  std::FILE* screen = std::freopen("/dev/null", "w", stdout);
-  (void)screen;
+  // The progress lines go to /dev/null while the job runs; the results
+  // still reach the screen.
+  std::fflush(stdout);
+  const int screen = dup(1);
+  const int null_device = open("/dev/null", O_WRONLY);
+  dup2(null_device, 1);
+  int printed = 1;
   for (auto _ : state) {
     free_counter = budget;
-    if (!print_job()) {
-      state.SkipWithError("the page did not print");
-      break;
-    }
+    printed = print_job();
+    if (!printed) break;
   }
+  std::fflush(stdout);
+  dup2(screen, 1);
+  close(screen);
+  close(null_device);
+  if (!printed) state.SkipWithError("the page did not print");
   state.counters["passes"] = prt.npasses;
 }
 
