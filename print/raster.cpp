@@ -66,6 +66,15 @@ int64_t strip_lines(int64_t length) {
   return lines / sh * sh;
 }
 
+// The raster range of `length` dots of the page in the pass direction (down
+// in portrait, across in landscape), always the whole page's width of dots.
+void drange_of_length(int length) {
+  const int16_t along = static_cast<int16_t>(length - 1);
+  const int16_t width = static_cast<int16_t>(ps.width_dots - 1);
+  ps.drangex = prt.orientation == 1 ? along : width;
+  ps.drangey = prt.orientation == 1 ? width : along;
+}
+
 int vint_setup() {
   debug_line("case VINT");
   color_depth();
@@ -114,13 +123,7 @@ int vint_setup() {
     console_printf("delta_height = %d\n", ps.delta_height);
     console_printf("npasses = %d\n", prt.npasses);
   }
-  if (prt.orientation == 1) {
-    ps.drangex = static_cast<int16_t>(ps.delta_height - 1);
-    ps.drangey = static_cast<int16_t>(ps.width_dots - 1);
-  } else {
-    ps.drangex = static_cast<int16_t>(ps.width_dots - 1);
-    ps.drangey = static_cast<int16_t>(ps.delta_height - 1);
-  }
+  drange_of_length(ps.delta_height);
   if (debug_mode) console_printf("setting drange with x = %d, y = %d\n", ps.drangex, ps.drangey);
   gk_set_drange(ps.drangex, ps.drangey);
   gk_set_max_color(ps.max_color);
@@ -255,15 +258,7 @@ int get_buf() {
   return 1;
 }
 
-void full_page_drange() {
-  if (prt.orientation == 1) {
-    ps.drangex = static_cast<int16_t>(ps.height_dots - 1);
-    ps.drangey = static_cast<int16_t>(ps.width_dots - 1);
-  } else {
-    ps.drangex = static_cast<int16_t>(ps.width_dots - 1);
-    ps.drangey = static_cast<int16_t>(ps.height_dots - 1);
-  }
-}
+void full_page_drange() { drange_of_length(ps.height_dots); }
 
 int init_vri() {
   debug_line("initializing vri...");

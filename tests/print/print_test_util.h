@@ -1,5 +1,5 @@
 // Helpers of the print tests: a clean state of every layer the print engine
-// drives, a drawing built in memory, and pages read back as ASCII pictures.
+// drives and a drawing built in memory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,31 +7,16 @@
 #include <string>
 
 #include "drawing/drawing.h"
+#include "tests/config/config_test_util.h"  // feed_keys, output_of, ConfigTest
 
-// The next keys the program reads; the input ends after them.
-void feed_keys(const std::string& keys);
-
-// What `run` wrote on standard output. Nothing inside `run` may assert.
-template <class Run>
-std::string output_of(Run run) {
-  ::testing::internal::CaptureStdout();
-  run();
-  return ::testing::internal::GetCapturedStdout();
-}
-
-// A line of the drawing's visible list, pen 0, line type 0.
+// A line of the drawing's visible list.
 void add_line(double x1, double y1, double x2, double y2, int pen = 0, int line_type = 0);
 
-// Every test starts from the built-in settings, an empty drawing marked as
-// loaded with a 1:1 scale, a fresh kernel, plenty of free memory, and the
-// error stream captured.
-class PrintTest : public ::testing::Test {
+// Every test starts as a settings test does, and also with an empty drawing
+// marked as loaded at a 1:1 scale, a fresh kernel and renderer, plenty of
+// free memory, and batch mode (no information screen before a print).
+class PrintTest : public ConfigTest {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // The error stream since SetUp or the last call.
-  std::string errors();
-
- private:
-  bool capturing_ = false;
 };
