@@ -1,6 +1,9 @@
 // database.cpp: the drawing root and records, the entity lists, the
 // constructors and destructors, symbol reference counting and lookup.
 #include <cstring>
+#include <new>
+#include <string_view>
+#include <unordered_map>
 
 #include "drawing/blocks.h"
 #include "drawing/drawing.h"
@@ -31,8 +34,8 @@ Body* copy_body(const Body* body) {
 template <typename Body>
 int add_named_body(EntityNode** head, uint16_t type, Body* copy, const Body* from) {
   copy->note = nullptr;
-  copy->name = block_copy_string(from->name);
-  if (copy->name != nullptr && from->note != nullptr) copy->note = block_copy_string(from->note);
+  copy->name = mem_copy_string(from->name);
+  if (copy->name != nullptr && from->note != nullptr) copy->note = mem_copy_string(from->note);
   if (copy->name == nullptr || (from->note != nullptr && copy->note == nullptr) ||
       !ent_add(head, type, copy)) {
     block_release(copy->note);
@@ -50,6 +53,170 @@ int add_body(EntityNode** head, uint16_t type, Body* body) {
   if (ent_add(head, type, body)) return 1;
   block_release(body);
   return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The name index of the root's symbol list
+// ---------------------------------------------------------------------------
+
+// The newest symbol of each name in cell.symbols, keyed by that symbol's
+// own name; older symbols of a name hang from it by older_namesake, newest
+// first. When the index cannot grow it is given up, and lookups search
+// the list, until the list is empty again.
+struct SymbolIndex {
+  std::unordered_map<std::string_view, EntityNode*> newest;
+  bool given_up = false;
+};
+
+SymbolIndex& symbol_index() {
+  static SymbolIndex index;
+  return index;
+}
+
+SymbolData* indexed_symbol(EntityNode** head, const EntityNode* node) {
+  if (head != &cell.symbols || (node->type & ENT_TYPE_MASK) != ENT_SYMBOL) return nullptr;
+  SymbolData* symbol = static_cast<SymbolData*>(node->data);
+  return symbol != nullptr && symbol->name != nullptr ? symbol : nullptr;
+}
+
+void index_symbol(EntityNode** head, EntityNode* node) {
+  SymbolData* symbol = indexed_symbol(head, node);
+  SymbolIndex& index = symbol_index();
+  if (symbol == nullptr || index.given_up) return;
+  try {
+    // The key is always the newest symbol's own name, which lives as long
+    // as its entry: it is taken over from the symbol it now stands before.
+    symbol->older_namesake = nullptr;
+    auto found = index.newest.find(symbol->name);
+    if (found != index.newest.end()) {
+      symbol->older_namesake = found->second;
+      index.newest.erase(found);
+    }
+    index.newest.emplace(symbol->name, node);
+  } catch (const std::bad_alloc&) {
+    index.newest.clear();
+    index.given_up = true;
+  }
+}
+
+void unindex_symbol(EntityNode** head, EntityNode* node) {
+  SymbolData* symbol = indexed_symbol(head, node);
+  SymbolIndex& index = symbol_index();
+  if (symbol != nullptr && !index.given_up) {
+    auto found = index.newest.find(symbol->name);
+    if (found != index.newest.end()) {
+      if (found->second == node) {
+        index.newest.erase(found);
+        EntityNode* older = symbol->older_namesake;
+        if (older != nullptr) {
+          try {
+            index.newest.emplace(static_cast<SymbolData*>(older->data)->name, older);
+          } catch (const std::bad_alloc&) {
+            index.newest.clear();
+            index.given_up = true;
+          }
+        }
+      } else {
+        EntityNode* newer = found->second;
+        while (newer != nullptr) {
+          SymbolData* body = static_cast<SymbolData*>(newer->data);
+          if (body->older_namesake == node) {
+            body->older_namesake = symbol->older_namesake;
+            break;
+          }
+          newer = body->older_namesake;
+        }
+      }
+    }
+    symbol->older_namesake = nullptr;
+  }
+  if (head == &cell.symbols && *head == nullptr) {
+    index.newest.clear();
+    index.given_up = false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The uses of a symbol's list
+// ---------------------------------------------------------------------------
+
+// Advances on every walk of the symbols (making uses, counting), so that a
+// symbol's walk_mark tells whether this walk has reached it.
+uint64_t walk_epoch = 0;
+
+// Calls `visit` with the target of every symbol instance in the list.
+template <typename Visit>
+void for_each_instance_target(EntityNode* head, Visit visit) {
+  if (head == nullptr) return;
+  EntityNode* node = head;
+  do {
+    node = node->next;
+    if ((node->type & ENT_TYPE_MASK) == ENT_GROUP) {
+      GroupData* group = static_cast<GroupData*>(node->data);
+      if (group->header.style == GROUP_SYMBOL && group->target != nullptr) {
+        visit(static_cast<SymbolData*>(group->target->data));
+      }
+    }
+  } while (node != head);
+}
+
+// Calls `visit` (target, instances) for every use of the symbol.
+template <typename Visit>
+void for_each_use(const SymbolData* symbol, Visit visit) {
+  for (SymbolUses* block = symbol->uses; block != nullptr; block = block->next) {
+    SymbolUse* use = uses_in(block);
+    for (int32_t i = 0; i < block->count; ++i) visit(use[i].target, use[i].instances);
+  }
+}
+
+void free_uses(SymbolData* symbol) {
+  while (symbol->uses != nullptr) {
+    SymbolUses* block = symbol->uses;
+    symbol->uses = block->next;
+    block_release(block);
+  }
+}
+
+// Frees a symbol's entity list and the uses made from it.
+void free_symbol_entities(SymbolData* symbol) {
+  ent_free_list(&symbol->entities);
+  free_uses(symbol);
+}
+
+// Makes the uses of the symbol's list, targets in the order of their first
+// instance; 0, with none made, when memory ran out.
+int make_uses(SymbolData* symbol) {
+  symbol->uses = nullptr;
+  ++walk_epoch;
+  int64_t distinct = 0;
+  for_each_instance_target(symbol->entities, [&distinct](SymbolData* target) {
+    if (target->walk_mark != walk_epoch) {
+      target->walk_mark = walk_epoch;
+      target->walk_calls = 0;
+      ++distinct;
+    }
+    ++target->walk_calls;
+  });
+  SymbolUses** tail = &symbol->uses;
+  for (int64_t left = distinct; left > 0; left -= USES_PER_BLOCK) {
+    int32_t count = static_cast<int32_t>(left < USES_PER_BLOCK ? left : USES_PER_BLOCK);
+    auto* block = static_cast<SymbolUses*>(
+        block_alloc(sizeof(SymbolUses) + static_cast<std::size_t>(count) * sizeof(SymbolUse)));
+    if (block == nullptr) {
+      free_uses(symbol);
+      return 0;
+    }
+    *tail = block;
+    tail = &block->next;
+  }
+  SymbolUses* block = symbol->uses;
+  for_each_instance_target(symbol->entities, [&block](SymbolData* target) {
+    if (target->walk_calls == 0) return;  // already taken
+    if (block->count == USES_PER_BLOCK) block = block->next;
+    uses_in(block)[block->count++] = SymbolUse{target, target->walk_calls};
+    target->walk_calls = 0;
+  });
+  return 1;
 }
 
 }  // namespace
@@ -70,6 +237,7 @@ void ent_link(EntityNode** head, EntityNode* node) {
     node->next->prev = node;
   }
   *head = node;
+  index_symbol(head, node);
 }
 
 void ent_unlink(EntityNode** head, EntityNode* node) {
@@ -77,11 +245,12 @@ void ent_unlink(EntityNode** head, EntityNode* node) {
   if (newest == nullptr) return;
   if (newest->prev == newest) {
     *head = nullptr;
-    return;
+  } else {
+    if (node == newest) *head = node->prev;
+    node->next->prev = node->prev;
+    node->prev->next = node->next;
   }
-  if (node == newest) *head = node->prev;
-  node->next->prev = node->prev;
-  node->prev->next = node->next;
+  unindex_symbol(head, node);
 }
 
 int ent_add(EntityNode** head, uint16_t type, void* body) {
@@ -116,7 +285,7 @@ int ent_new_marker(EntityNode** head, const MarkerData* marker) {
 int ent_new_text(EntityNode** head, const TextData* text) {
   TextData* copy = copy_body(text);
   if (copy == nullptr) return 0;
-  copy->text = block_copy_string(text->text);
+  copy->text = mem_copy_string(text->text);
   if (copy->text == nullptr) {
     block_release(copy);
     return 0;
@@ -162,7 +331,19 @@ int ent_new_group(EntityNode** head, const GroupData* group) {
 
 int ent_new_symbol(EntityNode** head, const SymbolData* symbol) {
   SymbolData* copy = copy_body(symbol);
-  return copy != nullptr ? add_named_body(head, ENT_SYMBOL, copy, symbol) : 0;
+  if (copy == nullptr) return 0;
+  copy->older_namesake = nullptr;
+  if (!make_uses(copy)) {
+    block_release(copy);
+    return 0;
+  }
+  SymbolUses* uses = copy->uses;
+  if (add_named_body(head, ENT_SYMBOL, copy, symbol)) return 1;
+  // add_named_body freed the body but not the uses made for it.
+  SymbolData orphan;
+  orphan.uses = uses;
+  free_uses(&orphan);
+  return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -184,7 +365,7 @@ void ent_delete(EntityNode** head, EntityNode* node) {
       // a symbol deleted any other way (one that no instance uses, or one a
       // damaged file put in another list) still takes its entities along.
       SymbolData* symbol = static_cast<SymbolData*>(node->data);
-      ent_free_list(&symbol->entities);
+      free_symbol_entities(symbol);
       block_release(symbol->name);
       block_release(symbol->note);
       break;
@@ -222,7 +403,7 @@ void group_release(EntityNode* node) {
     sym_count_ref(symbol, 0);
     return;
   }
-  ent_free_list(&symbol->entities);
+  free_symbol_entities(symbol);
   ent_delete(&cell.symbols, target);
 }
 
@@ -234,25 +415,9 @@ namespace {
 // two to the power of its length. The walk below gets the same counts by
 // visiting each symbol once and applying all the calls that reach it in one
 // step, which is exact because whether a call on a symbol descends into its
-// list depends only on that symbol's own counts.
-
-uint64_t walk_epoch = 0;
-
-// Calls `visit` with the target of every symbol instance in the list.
-template <typename Visit>
-void for_each_instance_target(EntityNode* head, Visit visit) {
-  if (head == nullptr) return;
-  EntityNode* node = head;
-  do {
-    node = node->next;
-    if ((node->type & ENT_TYPE_MASK) == ENT_GROUP) {
-      GroupData* group = static_cast<GroupData*>(node->data);
-      if (group->header.style == GROUP_SYMBOL && group->target != nullptr) {
-        visit(static_cast<SymbolData*>(group->target->data));
-      }
-    }
-  } while (node != head);
-}
+// list depends only on that symbol's own counts. The n instances of one
+// target in a list are one use carrying n, so the walk costs the distinct
+// symbols it reaches, not the instances.
 
 // Marks every symbol reachable from `symbol` and links them, from
 // `*order` on, so that each symbol comes before every symbol it holds an
@@ -260,7 +425,7 @@ void for_each_instance_target(EntityNode* head, Visit visit) {
 void order_symbols(SymbolData* symbol, SymbolData** order) {
   symbol->walk_mark = walk_epoch;
   symbol->walk_calls = 0;
-  for_each_instance_target(symbol->entities, [order](SymbolData* target) {
+  for_each_use(symbol, [order](SymbolData* target, int64_t) {
     if (target->walk_mark != walk_epoch) order_symbols(target, order);
   });
   symbol->walk_next = *order;
@@ -291,7 +456,7 @@ int64_t descending_calls(const SymbolData* symbol, int64_t calls, int raise) {
 // each instance in its list makes the same call on its own symbol; then the
 // use count moves by one.
 void sym_count_ref(SymbolData* symbol, int raise) {
-  if (symbol->entities == nullptr || descending_calls(symbol, 1, raise) == 0) {
+  if (symbol->uses == nullptr || descending_calls(symbol, 1, raise) == 0) {
     if (symbol->use_count != COUNT_LIMIT) {
       symbol->use_count = static_cast<int32_t>(saturated(int64_t{symbol->use_count} + (raise ? 1 : -1)));
     }
@@ -311,8 +476,9 @@ void sym_count_ref(SymbolData* symbol, int raise) {
     int64_t descending = descending_calls(at, calls, raise);
     at->use_count = static_cast<int32_t>(saturated(at->use_count + (raise ? calls : -calls)));
     if (descending == 0) continue;
-    for_each_instance_target(at->entities, [descending](SymbolData* target) {
-      target->walk_calls = saturated(target->walk_calls + descending);
+    for_each_use(at, [descending](SymbolData* target, int64_t instances) {
+      // Both factors are at most the count limit, so the product fits.
+      target->walk_calls = saturated(target->walk_calls + descending * instances);
     });
   }
 }
@@ -320,6 +486,13 @@ void sym_count_ref(SymbolData* symbol, int raise) {
 int sym_find(EntityNode* const* head, const char* name, EntityNode** result) {
   EntityNode* newest = *head;
   if (newest == nullptr || name == nullptr) return 0;
+  const SymbolIndex& index = symbol_index();
+  if (head == &cell.symbols && !index.given_up) {
+    auto found = index.newest.find(name);
+    if (found == index.newest.end()) return 0;
+    *result = found->second;
+    return 1;
+  }
   EntityNode* node = newest;
   do {
     if ((node->type & ENT_TYPE_MASK) == ENT_SYMBOL) {

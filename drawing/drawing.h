@@ -127,6 +127,27 @@ struct GroupData {
   char* note = nullptr;      // owned, or null
 };
 
+struct SymbolData;
+
+// One distinct symbol that instances in a symbol's list refer to, and how
+// many instances there refer to it.
+struct SymbolUse {
+  SymbolData* target = nullptr;
+  int64_t instances = 0;
+};
+
+// The uses of a symbol's list, in blocks that each hold `count` SymbolUse
+// records right after this header, so that any number of them fits in
+// 16-bit requests. Made once, when the symbol is created, because a
+// symbol's list never changes: counting a symbol then costs its distinct
+// targets, not the length of its list.
+struct SymbolUses {
+  SymbolUses* next = nullptr;
+  int32_t count = 0;
+};
+constexpr int32_t USES_PER_BLOCK = static_cast<int32_t>((0xFFFF - sizeof(SymbolUses)) / sizeof(SymbolUse));
+inline SymbolUse* uses_in(SymbolUses* block) { return reinterpret_cast<SymbolUse*>(block + 1); }
+
 struct SymbolData {
   int16_t reserved = 0;
   // Instances that refer to the symbol. 32 bits: a drawing may place one
@@ -147,6 +168,14 @@ struct SymbolData {
   uint64_t walk_mark = 0;
   int64_t walk_calls = 0;
   SymbolData* walk_next = nullptr;
+  // Owned: the symbols the instances of `entities` refer to, made by
+  // ent_new_symbol; null when the list holds no instance. Counting follows
+  // these, so a symbol built other than by ent_new_symbol counts as holding
+  // no instance.
+  SymbolUses* uses = nullptr;
+  // In the symbol list of the drawing root: the next older symbol of the
+  // same name, which the name index falls back to when this one goes.
+  EntityNode* older_namesake = nullptr;
 };
 
 // The drawing root. Visible and group lists are drawn and measured; the
@@ -295,7 +324,8 @@ int ent_new_text(EntityNode** head, const TextData* text);
 int ent_new_curve(EntityNode** head, const CurveData* curve);
 // A symbol instance raises its symbol's use count.
 int ent_new_group(EntityNode** head, const GroupData* group);
-// The template's entity list is taken over, not copied.
+// The template's entity list is taken over, not copied (on failure it
+// stays the caller's); the symbol's uses are made from it.
 int ent_new_symbol(EntityNode** head, const SymbolData* symbol);
 
 // Unlinks node and frees it with everything it owns.
@@ -311,7 +341,9 @@ void group_release(EntityNode* node);
 // reaches the limit of int32_t stays there: its symbol is never released
 // and stays in the symbol list.
 void sym_count_ref(SymbolData* symbol, int raise);
-// The newest symbol of the list named exactly `name`; 0 when none.
+// The newest symbol of the list named exactly `name`; 0 when none. The
+// symbol list of the drawing root is looked up through an index by name
+// that ent_link and ent_unlink keep; any other list is searched.
 int sym_find(EntityNode* const* head, const char* name, EntityNode** result);
 
 // ---------------------------------------------------------------------------

@@ -445,7 +445,7 @@ int read_string(DrawingFile* file) {
 
 char* read_string_copy(DrawingFile* file) {
   if (!read_string(file)) return nullptr;
-  return block_copy_string(string_buffer);
+  return mem_copy_string(string_buffer);
 }
 
 // ---------------------------------------------------------------------------
@@ -635,12 +635,12 @@ void read_view_names(DrawingFile* file, const char** names) {
     if (drawing_version == 100) {
       char text[16];
       std::snprintf(text, sizeof text, " View #%2d", i);
-      copy = block_copy_string(text);
+      copy = mem_copy_string(text);
     } else {
       copy = read_string_copy(file);
     }
     // An empty name keeps the 16 entries in front of the end mark.
-    name = copy != nullptr ? copy : block_copy_string("");
+    name = copy != nullptr ? copy : mem_copy_string("");
   }
 }
 
@@ -678,7 +678,7 @@ int read_cell_lists(DrawingFile* file, Cell* root) {
   nesting_depth = 0;
   block_release(root->name);
   root->name = read_string_copy(file);
-  if (root->name == nullptr) root->name = block_copy_string("");
+  if (root->name == nullptr) root->name = mem_copy_string("");
   struct ListToRead {
     EntityNode** list;
     const char* failure;

@@ -64,7 +64,7 @@ enum GkOperation : int {
   GK_OP_SET_TEXT_COLOR, GK_OP_SET_TEXT_CURSOR, GK_OP_MOVE_TEXT_CURSOR,
   GK_OP_TEXT, GK_OP_INQ_TEXT_EXTENT,
   GK_OP_LOAD_PRINTER_DRIVER, GK_OP_SET_PRINTER_ATTR, GK_OP_SET_PALETTE,
-  GK_OP_SET_PRINT_AREA, GK_OP_PRINT,
+  GK_OP_SET_PRINT_AREA, GK_OP_PRINT, GK_OP_SET_JOB_NAME, GK_OP_SEND_RAW,
 };
 
 // ---------------------------------------------------------------------------
@@ -81,14 +81,15 @@ void gk_set_device(const char* file);
 void setmattr(const int16_t mattr[9]);
 
 // Initialises the raster device in the given mode: the raster is allocated
-// (kinds 1 to 4) or bound to the program's block (kind 0) and erased. Ends
-// any page in progress.
+// (kinds 1 to 4) or bound to the program's block (kind 0) and erased. A page
+// in progress stays: the page loop re-initialises a shorter raster for the
+// last strip of a page (see gk_print).
 void initgraphics(int mode);
 
-// Releases the raster device; ends any page in progress.
+// Releases the raster device and ends the print job (see gk_print).
 void gk_close_graphics();
 
-// Device option; option 1 is given once at exit.
+// Device option; option 1 is given once at exit and ends the print job.
 void gk_device_option(int option);
 
 // ---------------------------------------------------------------------------
@@ -233,13 +234,66 @@ void gk_inq_text_extent(const char* text, double* height, double* width,
 // Printing
 // ---------------------------------------------------------------------------
 
+// Loads a printer driver (*.prn): its format, its output, its colours and
+// resolutions (the file format is described in readme.dot). Ends the print
+// job of the driver before.
 void gk_load_printer_driver(const char* file);
+
+// The seventeen attribute words of the print job. gk_print reads: 0 and 1
+// the strip's width and height in raster pixels (-1: the raster's), 2
+// landscape, 3 swap black and white (the colours of indices 0 and 1), 5 no
+// form feed after the strip (the page goes on), 7 the resolution setting
+// (one of the driver's dpi lines; -1 its first), 8 copies (-1 or 0: one;
+// up to 99), 10 and 11 the strip's offset on the page in printer columns
+// and rows.
 void gk_set_printer_attr(const int16_t attr[17]);
+
+// A colour table of 48 words, kept for the driver; the colours printed are
+// those of the driver file.
 void gk_set_palette(const int16_t palette[48]);
-// The part of the raster gk_print sends, in 0..1 of its width and height;
-// a and b are handed on to the driver (the program gives -1, -1).
+
+// The part of the raster gk_print sends, in 0..1 of its width and height
+// (y from the bottom, as world y); pixels outside it print as paper. a and b
+// are handed on to the driver (the program gives -1, -1).
 void gk_set_print_area(double x1, double y1, double x2, double y2, int a, int b);
+
+// Prints the raster as one strip of a page, placed by attribute words 10 and
+// 11 (in printer orientation: in landscape the raster holds the drawing
+// upright, and its columns are the printer's rows, the drawing's left edge
+// along the top of the sheet). A strip without the no-form-feed word
+// completes the page, which is then written: page formats (pdf, png, pnm)
+// show it upright, printer languages (pcl, escp) get it in printer
+// orientation. A strip at row offset 0 begins a new page; a page still in
+// progress then ends there without a form feed.
+//
+// The print job runs from its first page to gk_close_graphics,
+// gk_device_option(1), the next gk_load_printer_driver or gk_reset; a page
+// in progress when the job ends (a cancelled one) is dropped, completed pages
+// are kept. The driver's output names where the job goes: a file pattern (%n
+// the job name, %p the page number from 1, %% a percent sign), a device, or
+// lp:QUEUE for the print spooler. A pattern without %p holds the whole job
+// (pdf, pnm, pcl, escp); png pages then get "-2", "-3" ... before the
+// extension after the first. Files are written under a temporary name and
+// renamed when complete.
+//
+// Errors: no driver or no raster GK_ERR_NOT_INITIALIZED; words 0, 1, 7, 8
+// out of range GK_ERR_ILLEGAL_WIDTH, _HEIGHT, _DPI, _COPIES (and a resolution
+// ESC/P has no graphics mode for GK_ERR_ILLEGAL_DPI); a destination that
+// cannot be opened or a spooler that refuses the job GK_ERR_IO; a write that
+// fails GK_ERR_WRITING_FILE. After a failure the job prints nothing more and
+// leaves nothing half-written; every later gk_print of it latches the same
+// error.
 void gk_print();
+
+// The job's name: the drawing's base name, for %n of output patterns and the
+// spooler job's title. Only its last path component is kept; ".", ".." and
+// an empty name stand for "vntdot". Kept across jobs until gk_reset.
+void gk_set_job_name(const char* name);
+
+// Raw printer bytes (direct band output) to the current driver's output, as
+// part of the current job and without any framing: GK_ERR_NOT_INITIALIZED
+// without a driver; output errors as for gk_print.
+void gk_send_raw(const void* bytes, std::size_t n);
 
 // ---------------------------------------------------------------------------
 // Errors

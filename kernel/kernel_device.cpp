@@ -115,6 +115,7 @@ void initgraphics(int mode) {
 }
 
 void gk_close_graphics() {
+  kernel_end_print_job(GK_OP_CLOSE_GRAPHICS);
   kernel_release_raster();
   // The program's block may be freed after this; the kernel forgets it.
   k.block = nullptr;
@@ -129,4 +130,5 @@ void gk_device_option(int option) {
     return;
   }
   k.device_option = option;
+  if (option == 1) kernel_end_print_job(GK_OP_DEVICE_OPTION);
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "kernel/kernel_print.h"
 #include "platform/platform.h"
 
 // ---------------------------------------------------------------------------
@@ -86,9 +87,6 @@ struct LineStyle {
   int run_count = 0;
   int period = 0;  // sum of the run lengths
 };
-
-// Output format of a printer driver.
-enum class PrinterFormat { none, pdf, png, pcl, escp };
 
 // A printer driver, as its *.prn file describes it.
 struct PrinterDriver {
@@ -175,6 +173,7 @@ struct KernelState {
   int palette_set = 0;
   double print_area[4] = {0.0, 0.0, 1.0, 1.0};
   int print_area_extra[2] = {-1, -1};
+  PrintState print;         // the print job (kernel_print.h)
 };
 
 extern KernelState kernel_state;

@@ -25,9 +25,10 @@ int parse_format(const char* value, PrinterFormat* format) {
   };
   static constexpr Name NAMES[] = {{"pdf", PrinterFormat::pdf},
                                    {"png", PrinterFormat::png},
+                                   {"pnm", PrinterFormat::pnm},
                                    {"pcl", PrinterFormat::pcl},
                                    {"escp", PrinterFormat::escp}};
-  static_assert(sizeof NAMES / sizeof NAMES[0] == 4);
+  static_assert(sizeof NAMES / sizeof NAMES[0] == 5);
   for (const Name& name : NAMES)
     if (std::strcmp(value, name.text) == 0) {
       *format = name.format;
@@ -57,7 +58,8 @@ int parse_rgb(const char* value, uint8_t rgb[3]) {
 }
 
 // The output names a file pattern, a device path or a spooler queue; %n and
-// %p are the only substitutions, and %% a percent sign.
+// %p are the only substitutions, and %% a percent sign. A ".." component is
+// refused: the output stays where the driver's author can see it.
 int valid_output(const char* value) {
   if (!*value) return 0;
   if (std::strncmp(value, "lp:", 3) == 0) {
@@ -73,6 +75,12 @@ int valid_output(const char* value) {
       ++p;
       if (*p != 'n' && *p != 'p' && *p != '%') return 0;
     }
+  for (const char* p = value; *p;) {
+    const std::size_t length = std::strcspn(p, "/");
+    if (length == 2 && p[0] == '.' && p[1] == '.') return 0;
+    p += length;
+    if (*p == '/') ++p;
+  }
   return 1;
 }
 
@@ -124,6 +132,7 @@ void gk_load_printer_driver(const char* file) {
   }
   copy_value(driver.file, sizeof driver.file, file);
   driver.loaded = 1;
+  kernel_end_print_job(GK_OP_LOAD_PRINTER_DRIVER);
   k.driver = driver;
 }
 
@@ -154,19 +163,4 @@ void gk_set_print_area(double x1, double y1, double x2, double y2, int a, int b)
   std::memcpy(k.print_area, area, sizeof area);
   k.print_area_extra[0] = a;
   k.print_area_extra[1] = b;
-}
-
-void gk_print() {
-  if (!k.driver.loaded) {
-    kernel_latch_error(GK_OP_PRINT, GK_ERR_NOT_INITIALIZED);
-    return;
-  }
-  if (!k.raster.pixels) {
-    kernel_latch_error(GK_OP_PRINT, GK_ERR_NOT_INITIALIZED);
-    return;
-  }
-  // FIXME: the output back-ends (pdf, png, pcl, escp and the lp:QUEUE
-  // spooler) are not written yet; until they are, printing says so rather
-  // than pretend the page went out.
-  kernel_latch_error(GK_OP_PRINT, GK_ERR_NOT_IMPLEMENTED);
 }

@@ -57,6 +57,7 @@ void gk_inq_error(int* function, int* error) {
 }
 
 void gk_reset() {
+  kernel_end_print_job(GK_OP_NONE);
   kernel_release_raster();
   kernel_state = KernelState{};
   set_builtin_styles();

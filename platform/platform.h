@@ -220,3 +220,60 @@ struct MappedScratch {
 // unlinked at once, so it vanishes when unmapped or when the process ends.
 int platform_map_scratch(MappedScratch* scratch, std::size_t size);
 void platform_unmap_scratch(MappedScratch* scratch);
+
+// ---------------------------------------------------------------------------
+// Printer byte sink: where a print job's bytes go
+// ---------------------------------------------------------------------------
+
+enum class SinkKind {
+  none,
+  file,     // a regular file, written under a temporary name beside it
+  device,   // an existing character device, FIFO or socket, written directly
+  spooler,  // a print spooler job (libcups); no shell, no lp process
+};
+
+// One open destination. A file sink writes to a hidden temporary file in the
+// directory of its final name, which sink_commit renames into place, so a
+// job that fails or is abandoned leaves nothing under the final name.
+struct PrinterSink {
+  SinkKind kind = SinkKind::none;
+  int descriptor = -1;
+  char path[PLATFORM_PATH_SIZE] = "";       // the final file or the device
+  char temp_path[PLATFORM_PATH_SIZE] = "";  // file sinks: the temporary file
+  char queue[128] = "";                     // spooler sinks: the queue
+  int job_id = 0;                           // spooler sinks: the spooler's job
+  void* connection = nullptr;               // spooler sinks: the scheduler connection
+};
+
+// Opens the host path for a job's bytes. A path that names an existing
+// character device, FIFO or socket is opened for writing as it is; any other
+// path is a file: refused when it names a directory or an existing file that
+// may not be written, or when its directory does not exist or may not be
+// written. 0 when it cannot be opened (nothing is created then).
+int sink_open_path(PrinterSink* sink, const char* host_path);
+
+// Starts a job on the spooler's queue with the given title and document
+// format (a MIME type such as "application/pdf"); `copies` above 1 is passed
+// as the job's copies option. The spooler is the default one of libcups
+// (CUPS_SERVER may name a scheduler's socket). 0 when the spooler refuses
+// the job or the document (the queue does not exist, the scheduler is not
+// running); the reason is then in sink_spooler_reason.
+int sink_open_spooler(PrinterSink* sink, const char* queue, const char* title,
+                      const char* document_format, int copies);
+
+// Writes all the bytes; 0 when a write fails (a full disk, a device error,
+// the spooler breaking off).
+int sink_write(PrinterSink* sink, const void* bytes, std::size_t count);
+
+// Completes the destination: a file is flushed to disk and renamed to its
+// final name, a device closed, the spooler's document finished. 0 when that
+// fails, and the sink is then abandoned as by sink_abort. The sink is closed
+// either way.
+int sink_commit(PrinterSink* sink);
+
+// Abandons the destination: a temporary file is removed, a spooler job
+// cancelled, a device closed. Safe on a closed sink.
+void sink_abort(PrinterSink* sink);
+
+// The spooler's own words for its last refusal (empty when none).
+const char* sink_spooler_reason();

@@ -24,6 +24,7 @@ struct RunFlags {
 
 using MessageHook = void (*)(const char* message);
 using RecoverHook = int (*)(uint16_t bytes_wanted);
+using RefuseHook = int (*)(uint16_t size);
 
 // Installed by the program driver; null hooks drop their messages.
 struct MessageHooks {
@@ -33,6 +34,10 @@ struct MessageHooks {
   MessageHook msg_fatal_hook = nullptr;     // unrecoverable allocation failure
   MessageHook msg_progress_hook = nullptr;  // progress lines, each with its own newline
   RecoverHook mem_recover_hook = nullptr;   // nonzero: memory was freed, try once more
+  // Asked before every attempt to take a block from the host (the first and
+  // the one after a recovery): nonzero refuses the attempt as a host without
+  // memory would, so that tests can run the manager dry. Null: none refused.
+  RefuseHook mem_refuse_hook = nullptr;
 };
 
 // Room for one formatted message handed to a hook.
@@ -66,6 +71,7 @@ inline MessageHook& msg_note_hook = support_state.hooks.msg_note_hook;
 inline MessageHook& msg_fatal_hook = support_state.hooks.msg_fatal_hook;
 inline MessageHook& msg_progress_hook = support_state.hooks.msg_progress_hook;
 inline RecoverHook& mem_recover_hook = support_state.hooks.mem_recover_hook;
+inline RefuseHook& mem_refuse_hook = support_state.hooks.mem_refuse_hook;
 inline char (&message_buffer)[MESSAGE_BUFFER_SIZE] = support_state.message_buffer;
 inline int32_t& free_counter = support_state.free_counter;
 inline char*& start_directory = support_state.start_directory;

@@ -1,5 +1,7 @@
-// Loading a drawing of a million entities: seconds per load and megabytes
-// per second of drawing file read into the database.
+// Loading large drawings into the database: seconds per load and megabytes
+// per second of drawing file read. A drawing of a million entities, one of
+// 100,000 symbols each used once, and one of a symbol holding 50,000
+// instances of another, itself used 50,000 times.
 #include <benchmark/benchmark.h>
 
 #include "drawing/drawing.h"
@@ -17,10 +19,23 @@ const DrawingBytes& large_drawing(int16_t version) {
   return out;
 }
 
-void load_million_entities(benchmark::State& state) {
+const DrawingBytes& symbol_drawing() {
+  static DrawingBytes out;
+  if (out.bytes.empty()) write_symbol_drawing(&out, 100000);
+  return out;
+}
+
+const DrawingBytes& nested_symbol_drawing() {
+  static DrawingBytes out;
+  if (out.bytes.empty()) write_nested_symbol_drawing(&out, 50000, 50000);
+  return out;
+}
+
+// Loads `drawing` once per iteration; the drawing is freed outside the
+// timing.
+void measure_load(benchmark::State& state, const DrawingBytes& drawing) {
   static bool initialised = mem_init();
   (void)initialised;
-  const DrawingBytes& drawing = large_drawing(static_cast<int16_t>(state.range(0)));
   DrawingFile* file = new DrawingFile;
   for (auto _ : state) {
     drawing_file_from_memory(file, drawing.bytes.data(), drawing.bytes.size());
@@ -35,14 +50,25 @@ void load_million_entities(benchmark::State& state) {
   delete file;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(drawing.bytes.size()));
+}
+
+void load_million_entities(benchmark::State& state) {
+  measure_load(state, large_drawing(static_cast<int16_t>(state.range(0))));
   state.counters["entities"] = 1000000;
 }
 
-// Freeing the loaded drawing entity by entity, as the next load does.
-void free_million_entities(benchmark::State& state) {
+void load_100k_symbols_used_once(benchmark::State& state) {
+  measure_load(state, symbol_drawing());
+}
+
+void load_50k_nested_instances_used_50k_times(benchmark::State& state) {
+  measure_load(state, nested_symbol_drawing());
+}
+
+// Freeing a loaded drawing entity by entity, as the next load does.
+void measure_free(benchmark::State& state, const DrawingBytes& drawing) {
   static bool initialised = mem_init();
   (void)initialised;
-  const DrawingBytes& drawing = large_drawing(300);
   DrawingFile* file = new DrawingFile;
   for (auto _ : state) {
     state.PauseTiming();
@@ -55,8 +81,17 @@ void free_million_entities(benchmark::State& state) {
   delete file;
 }
 
+void free_million_entities(benchmark::State& state) { measure_free(state, large_drawing(300)); }
+
+void free_50k_nested_instances_used_50k_times(benchmark::State& state) {
+  measure_free(state, nested_symbol_drawing());
+}
+
 }  // namespace
 
 BENCHMARK(load_million_entities)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(load_100k_symbols_used_once)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(load_50k_nested_instances_used_50k_times)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(free_million_entities)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(free_50k_nested_instances_used_50k_times)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -2,6 +2,10 @@
 // lookup, and the extents.
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/drawing/drawing_test_support.h"
 
@@ -292,3 +296,127 @@ TEST_F(DatabaseTest, NameListsReplaceAPresentKeyAndAppendANewOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counting by the rule itself, one call at a time, on a model of the
+// symbols: what every symbol's count must be after each step.
+struct CountModel {
+  std::vector<std::vector<int>> holds;  // per symbol: targets of its instances, list order
+  std::vector<int> count;
+  std::vector<bool> freed;
+
+  void refer(int s, int raise) {
+    if (count[s] > 0) {
+      for (int t : holds[s]) refer(t, raise);
+    }
+    count[s] += raise ? 1 : -1;
+  }
+  // A released instance of s, as group_release does it; members go newest first.
+  void release(int s) {
+    if (count[s] > 1) {
+      refer(s, 0);
+      return;
+    }
+    for (auto t = holds[s].rbegin(); t != holds[s].rend(); ++t) release(*t);
+    freed[s] = true;
+  }
+};
+
+}  // namespace
+
+// Random nests of symbols, placed and released in a random order: every
+// count stays what calling the rule one instance at a time gives, and
+// symbols go when their last instance does.
+TEST_F(DatabaseTest, CountsAgreeWithTheRuleCalledInstanceByInstance) {
+  uint32_t seed = 20261222u;
+  std::mt19937 random(seed);
+  auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round));
+    reset_drawing();
+    CountModel model;
+    std::vector<EntityNode*> symbols;
+    const int symbol_count = 2 + pick(6);
+    for (int s = 0; s < symbol_count; ++s) {
+      EntityNode* inside = nullptr;
+      std::vector<int> holds;
+      // Up to four instances of earlier symbols, often the same one twice.
+      for (int k = s == 0 ? 0 : pick(5); k > 0; --k) {
+        int t = pick(s);
+        ASSERT_EQ(add_instance(&inside, symbols[static_cast<std::size_t>(t)]), 1);
+        holds.push_back(t);
+      }
+      model.holds.push_back(holds);
+      model.count.push_back(0);
+      model.freed.push_back(false);
+      for (int t : holds) model.refer(t, 1);
+      symbols.push_back(add_symbol(("S" + std::to_string(s)).c_str(), inside));
+    }
+    // Place instances of random symbols, then release them in a random order.
+    std::vector<std::pair<EntityNode*, int>> placed;
+    for (int k = 0; k < 6; ++k) {
+      int s = pick(symbol_count);
+      if (model.freed[static_cast<std::size_t>(s)]) continue;
+      ASSERT_EQ(add_instance(&cell.visible, symbols[static_cast<std::size_t>(s)]), 1);
+      placed.emplace_back(cell.visible, s);
+      model.refer(s, 1);
+    }
+    auto check = [&](const char* step) {
+      std::size_t kept = 0;
+      for (int s = 0; s < symbol_count; ++s) {
+        if (model.freed[static_cast<std::size_t>(s)]) continue;
+        ++kept;
+        EXPECT_EQ(use_count(symbols[static_cast<std::size_t>(s)]), model.count[static_cast<std::size_t>(s)])
+            << "S" << s << " " << step;
+      }
+      EXPECT_EQ(nodes_of(cell.symbols).size(), kept) << step;
+    };
+    check("after placing");
+    while (!placed.empty()) {
+      std::size_t i = static_cast<std::size_t>(pick(static_cast<int>(placed.size())));
+      ent_delete(&cell.visible, placed[i].first);
+      model.release(placed[i].second);
+      placed.erase(placed.begin() + static_cast<std::ptrdiff_t>(i));
+      check("after a release");
+    }
+  }
+  reset_drawing();
+  EXPECT_EQ(free_counter, counter_at_start);
+}
+
+// Deleting symbols of one name in any order: the newest that is left wins.
+TEST_F(DatabaseTest, SymbolLookupFallsBackToTheNewestLeft) {
+  const struct {
+    const char* what;
+    std::vector<int> deleted;  // of the three Bolts, 0 the oldest
+    int found;                 // -1: none left
+  } cases[] = {
+      {"the newest goes", {2}, 1},
+      {"the middle goes", {1}, 2},
+      {"the oldest goes", {0}, 2},
+      {"the newest two go", {2, 1}, 0},
+      {"the middle, then the newest", {1, 2}, 0},
+      {"all go", {0, 2, 1}, -1},
+  };
+  for (const auto& c : cases) {
+    reset_drawing();
+    EntityNode* bolts[3];
+    bolts[0] = add_symbol("Bolt");
+    EntityNode* nut = add_symbol("nut");
+    bolts[1] = add_symbol("Bolt");
+    bolts[2] = add_symbol("Bolt");
+    for (int d : c.deleted) ent_delete(&cell.symbols, bolts[d]);
+    EntityNode* found = nullptr;
+    EXPECT_EQ(sym_find(&cell.symbols, "Bolt", &found), c.found >= 0 ? 1 : 0) << c.what;
+    if (c.found >= 0) {
+      EXPECT_EQ(found, bolts[c.found]) << c.what;
+    }
+    EXPECT_EQ(sym_find(&cell.symbols, "nut", &found), 1) << c.what;
+    EXPECT_EQ(found, nut) << c.what;
+    // A new symbol of the name is the newest again.
+    EntityNode* later = add_symbol("Bolt");
+    EXPECT_EQ(sym_find(&cell.symbols, "Bolt", &found), 1) << c.what;
+    EXPECT_EQ(found, later) << c.what;
+  }
+}

@@ -2,24 +2,22 @@
 // or the entity's own copy is lost, the list ends, and nothing leaks.
 #include "tests/drawing/drawing_test_support.h"
 
-// The memory manager, seen through the linker: a request of exactly
-// `refused_size` bytes is refused, every other one goes through.
 namespace {
+
+// The memory manager's refusal hook: a request of exactly `refused_size`
+// bytes finds the host without memory, every other one goes through.
 uint16_t refused_size = 0;
-}  // namespace
-
-extern "C" void* __real__Z9mem_alloct(uint16_t size);
-extern "C" void* __wrap__Z9mem_alloct(uint16_t size) {
-  if (refused_size != 0 && size == refused_size) return nullptr;
-  return __real__Z9mem_alloct(size);
-}
-
-namespace {
+int refuse_one_size(uint16_t size) { return refused_size != 0 && size == refused_size; }
 
 class LowMemoryTest : public DrawingTest {
  protected:
+  void SetUp() override {
+    DrawingTest::SetUp();
+    mem_refuse_hook = refuse_one_size;
+  }
   void TearDown() override {
     refused_size = 0;
+    mem_refuse_hook = nullptr;
     DrawingTest::TearDown();
   }
 };
@@ -36,6 +34,9 @@ DrawingBytes prelude() {
 
 TEST_F(LowMemoryTest, RefusedBlocksEndTheListAndLeakNothing) {
   const std::string list_failed = "!!!! Fatal error reading visible list.";
+  // The memory manager reports the refusal first (no recovery hook is
+  // installed, so it gives up at once).
+  const std::string out_of_memory = "!!!! Out of memory.";
   const struct {
     const char* what;
     uint16_t refused;
@@ -52,7 +53,7 @@ TEST_F(LowMemoryTest, RefusedBlocksEndTheListAndLeakNothing) {
          put_zeros(out, 999);
          put_i16(out, 0);  // its empty member list
        },
-       1, {"!!!! No room for symbol note...ignoring it.", list_failed}},
+       1, {out_of_memory, "!!!! No room for symbol note...ignoring it.", list_failed}},
       {"points of a curve", 13 * sizeof(Point),
        [](DrawingBytes* out) {
          put_i16(out, ENT_CURVE);
@@ -61,7 +62,7 @@ TEST_F(LowMemoryTest, RefusedBlocksEndTheListAndLeakNothing) {
          put_i16(out, 13);
          put_zeros(out, 4 + 13 * sizeof(Point));
        },
-       0, {"!!!! Not enough memory for polygon coords...ignoring them.", list_failed}},
+       0, {out_of_memory, "!!!! Not enough memory for polygon coords...ignoring them.", list_failed}},
       {"copy of a text", 300,
        [](DrawingBytes* out) {
          put_i16(out, ENT_TEXT);
@@ -69,7 +70,7 @@ TEST_F(LowMemoryTest, RefusedBlocksEndTheListAndLeakNothing) {
          put_i16(out, 299);
          put_string(out, ("L " + std::string(297, 't')).c_str());
        },
-       0, {list_failed}},
+       0, {out_of_memory, list_failed}},
   };
   for (const auto& c : cases) {
     reset_drawing();

@@ -1,7 +1,7 @@
 // Every prefix of a small drawing of each version loads without harm: the
 // reader stops where the bytes stop, reports, and gives back every byte it
-// took once the drawing is cleared. Built with AddressSanitizer and UBSan,
-// so a read or write out of bounds fails the test.
+// took once the drawing is cleared. In the sanitized build (VNTDOT_SANITIZE)
+// a read or write out of bounds fails the test.
 #include <algorithm>
 #include <cstring>
 

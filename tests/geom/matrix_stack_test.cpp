@@ -8,30 +8,17 @@
 #include <string>
 #include <vector>
 
-// The memory manager, seen through the linker: these wrappers stand between
-// the geometry code and mem_alloc / mem_free so that a test can refuse an
-// allocation and count what was freed.
+// The memory manager's refusal hook: the stack test runs it out of memory
+// after `allocations_left` more blocks.
 namespace {
 int allocations_left = -1;  // below 0: no limit
-int live_blocks = 0;
-}  // namespace
 
-extern "C" void* __real__Z9mem_alloct(uint16_t size);
-extern "C" int __real__Z8mem_freePv(void* block);
-
-extern "C" void* __wrap__Z9mem_alloct(uint16_t size) {
-  if (allocations_left == 0) return nullptr;
+int refuse_when_spent(uint16_t) {
+  if (allocations_left == 0) return 1;
   if (allocations_left > 0) --allocations_left;
-  void* block = __real__Z9mem_alloct(size);
-  if (block != nullptr) ++live_blocks;
-  return block;
+  return 0;
 }
-
-extern "C" int __wrap__Z8mem_freePv(void* block) {
-  int freed = __real__Z8mem_freePv(block);
-  if (freed) --live_blocks;
-  return freed;
-}
+}  // namespace
 
 namespace {
 
@@ -49,14 +36,21 @@ class MatrixStack : public ::testing::Test {
     msg_error_hook = capture_error;
     errors.clear();
     allocations_left = -1;
+    mem_refuse_hook = refuse_when_spent;
     mx_stack_reset();
-    live_blocks = 0;
+    blocks_at_start = mem_live_blocks();
   }
   void TearDown() override {
     allocations_left = -1;
     mx_stack_reset();
+    mem_refuse_hook = nullptr;
     msg_error_hook = saved_error_hook;
   }
+  // Blocks taken since the test began and not yet given back.
+  long live_blocks() const {
+    return static_cast<long>(mem_live_blocks()) - static_cast<long>(blocks_at_start);
+  }
+  std::size_t blocks_at_start = 0;
   MessageHook saved_error_hook = nullptr;
 };
 
@@ -64,10 +58,10 @@ TEST_F(MatrixStack, ResetLeavesTheIdentityAndAnEmptyStack) {
   Placement p{1, 2, 3, 4, 0.5f, 0.1f};
   ASSERT_EQ(mx_push(&p), 1);
   ASSERT_EQ(mx_push(&p), 1);
-  EXPECT_EQ(live_blocks, 2);
+  EXPECT_EQ(live_blocks(), 2);
   mx_stack_reset();
   EXPECT_EQ(matrix_stack, nullptr);
-  EXPECT_EQ(live_blocks, 0);  // every entry was given back
+  EXPECT_EQ(live_blocks(), 0);  // every entry was given back
   EXPECT_TRUE(same_bits(current_matrix, Matrix{})) << describe(current_matrix);
   EXPECT_EQ(mx_is_general(), 0);
 }
@@ -100,7 +94,7 @@ TEST_F(MatrixStack, PushesAndPopsNestBitForBit) {
   ASSERT_EQ(mx_pop(), 1);
   EXPECT_TRUE(same_bits(current_matrix, start)) << describe(current_matrix);
   EXPECT_EQ(matrix_stack, nullptr);
-  EXPECT_EQ(live_blocks, 0);
+  EXPECT_EQ(live_blocks(), 0);
 
   EXPECT_EQ(mx_pop(), 0);  // nothing left to pop
   EXPECT_TRUE(same_bits(current_matrix, start));
@@ -116,8 +110,10 @@ TEST_F(MatrixStack, PushWithoutMemoryReportsAndChangesNothing) {
 
   allocations_left = 0;
   EXPECT_EQ(mx_push(&inner), 0);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "!!!! Out of memory");
+  // The memory manager's message, then the stack's own.
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "!!!! Out of memory.");
+  EXPECT_EQ(errors[1], "!!!! Out of memory");
   EXPECT_TRUE(same_bits(current_matrix, before)) << describe(current_matrix);
   EXPECT_EQ(matrix_stack, top);
 
@@ -181,7 +177,7 @@ TEST_F(MatrixStack, DeepNestingUnwindsToTheStart) {
   for (int i = 0; i < 100; ++i) ASSERT_EQ(mx_pop(), 1) << "pop " << i;
   EXPECT_EQ(mx_pop(), 0);
   EXPECT_TRUE(same_bits(current_matrix, start));
-  EXPECT_EQ(live_blocks, 0);
+  EXPECT_EQ(live_blocks(), 0);
 }
 
 }  // namespace

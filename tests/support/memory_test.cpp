@@ -19,14 +19,14 @@ std::vector<int> recover_requests;
 
 }  // namespace
 
-extern "C" void* __real__Z21platform_alloc_zeroedm(std::size_t size);
-extern "C" void* __wrap__Z21platform_alloc_zeroedm(std::size_t size) {
-  if (host_allocations_left == 0) return nullptr;
-  if (host_allocations_left > 0) --host_allocations_left;
-  return __real__Z21platform_alloc_zeroedm(size);
-}
-
 namespace {
+
+// The refusal hook: the host runs dry after host_allocations_left blocks.
+int host_runs_dry(uint16_t) {
+  if (host_allocations_left == 0) return 1;
+  if (host_allocations_left > 0) --host_allocations_left;
+  return 0;
+}
 
 std::string messages;
 
@@ -56,6 +56,7 @@ class MemoryTest : public ::testing::Test {
     msg_note_hook = record_note;
     msg_fatal_hook = record_fatal;
     mem_recover_hook = recover;
+    mem_refuse_hook = host_runs_dry;
     messages.clear();
     recover_requests.clear();
     host_allocations_left = -1;
@@ -152,6 +153,50 @@ TEST_F(MemoryTest, FreeingNullChangesNothing) {
   EXPECT_EQ(mem_free(nullptr), 0);
   EXPECT_EQ(messages, "note: >>>> Freeing NULL memory pointer.\n");
   EXPECT_EQ(mem_free_bytes(), 100000);
+}
+
+// Enough blocks to make the registry grow several times, released in a
+// scrambled order: every live block is released once, and a block already
+// released, or a pointer into a live one, is refused at every stage.
+TEST_F(MemoryTest, ManyBlocksReleasedInAnyOrder) {
+  constexpr int count = 300000;
+  const std::size_t live_before = mem_live_blocks();
+  std::vector<char*> blocks;
+  int32_t cost = 0;
+  for (int i = 0; i < count; ++i) {
+    uint16_t size = static_cast<uint16_t>(1 + (i * 37) % 200);
+    char* block = static_cast<char*>(mem_alloc(size));
+    ASSERT_NE(block, nullptr) << "block " << i;
+    blocks.push_back(block);
+    cost += size + 2 + (size & 1);
+  }
+  EXPECT_EQ(mem_live_blocks(), live_before + count);
+  EXPECT_EQ(mem_free_bytes(), 100000 - cost < 0 ? 0 : 100000 - cost);
+  free_counter = 0;
+  messages.clear();
+  // Every third block in a scrambled order (7 is prime to the count / 3),
+  // then the rest from the newest.
+  std::vector<bool> released(count, false);
+  for (int k = 0; k < count / 3; ++k) {
+    int i = 3 * ((k * 7) % (count / 3));
+    ASSERT_EQ(mem_free(blocks[i]), 1) << "block " << i;
+    released[i] = true;
+    if (k % 1000 == 0) {
+      EXPECT_EQ(mem_free(blocks[i]), 0) << "block " << i << " released twice";
+      EXPECT_EQ(mem_free(blocks[i + 1] + 1), 0) << "inside block " << i + 1;
+    }
+  }
+  EXPECT_EQ(mem_live_blocks(), live_before + count - count / 3);
+  for (int i = count - 1; i >= 0; --i) {
+    if (!released[i]) {
+      ASSERT_EQ(mem_free(blocks[i]), 1) << "block " << i;
+    }
+  }
+  EXPECT_EQ(mem_live_blocks(), live_before);
+  EXPECT_EQ(mem_free_bytes(), cost);
+  std::string refusals;
+  for (int k = 0; k < 2 * (count / 3 / 1000); ++k) refusals += "error: !!!! Bad pointer into memory.\n";
+  EXPECT_EQ(messages, refusals);
 }
 
 TEST_F(MemoryTest, ExhaustedHeapWithoutRecovery) {

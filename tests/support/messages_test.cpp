@@ -3,21 +3,9 @@
 
 #include <string>
 
+#include "kernel/kernel_internal.h"
 #include "platform/platform.h"
 #include "support/support.h"
-
-namespace {
-
-int latched_error = 0;
-
-}  // namespace
-
-// Stands in for the kernel's latch: hands back the error a test set.
-extern "C" void __wrap__Z12gk_inq_errorPiS_(int* function, int* error) {
-  *function = 7;
-  *error = latched_error;
-  latched_error = 0;
-}
 
 namespace {
 
@@ -93,7 +81,7 @@ TEST_F(MessageTest, KernelErrorsBecomeMessages) {
   msg_error_hook = record_error;
   for (const Case& c : cases) {
     reported.clear();
-    latched_error = c.error;
+    kernel_latch_error(7, c.error);
     EXPECT_EQ(report_kernel_error(c.action), c.result) << "error " << c.error;
     EXPECT_EQ(reported, c.message) << "error " << c.error;
   }

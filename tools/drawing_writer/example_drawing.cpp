@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -228,17 +229,19 @@ void build_example_drawing() {
   line(&cell.masked, CENTRE, 5, 0, 0, cy, 10, cy);
 }
 
-void write_large_drawing(DrawingBytes* out, long count) {
-  DrawingSource source;
+namespace {
+
+// Sections 1 to 11 of a version-`out->version` drawing of 34 x 22 inches
+// with limits 0..1000, its title and cell name `name`: what comes before
+// the symbol list.
+void write_prelude(DrawingBytes* out, const char* name) {
   DrawingHeader header_record;
   header_record.sheet_width = 34;
   header_record.sheet_height = 22;
   header_record.drawing_limits = Box{0, 0, 1000, 1000};
-  source.header = &header_record;
-  source.cell_name = "LARGE";
   write_logo(out);
   TitleBlock title;
-  std::strcpy(title.title, "LARGE");
+  std::strncpy(title.title, name, TITLE_TEXT_SIZE);
   write_headers(out, &header_record, &title);
   FileStats stats;
   write_file_stats(out, &stats);
@@ -247,7 +250,83 @@ void write_large_drawing(DrawingBytes* out, long count) {
   write_view_names(out, nullptr);
   write_name_table(out, nullptr);
   write_name_table(out, nullptr);
-  put_string(out, "LARGE");
+  put_string(out, name);
+}
+
+// A symbol `name` of one unit line.
+void write_line_symbol(DrawingBytes* out, const char* name) {
+  LineData stroke;
+  stroke.x2 = 1;
+  EntityNode node;
+  node.type = ENT_LINE;
+  node.data = &stroke;
+  EntityNode* list = nullptr;
+  ent_link(&list, &node);
+  SymbolData symbol;
+  symbol.name = const_cast<char*>(name);
+  symbol.box = Box{0, 0, 1, 0};
+  symbol.entities = list;
+  write_entity_body(out, ENT_SYMBOL, &symbol);
+}
+
+// An instance of the symbol `name` at the i-th place of a 1000-wide grid.
+void write_instance(DrawingBytes* out, const char* name, long i) {
+  GroupData g;
+  g.header = header(6, 6, GROUP_SYMBOL);
+  g.placement = Placement{static_cast<float>(i % 1000), static_cast<float>((i / 1000) % 1000),
+                          0.5f, 0.5f, 0, 0};
+  g.name = const_cast<char*>(name);
+  write_entity_body(out, ENT_GROUP, &g);
+}
+
+void write_empty_lists(DrawingBytes* out, int lists) {
+  for (int i = 0; i < lists; ++i) write_end_mark(out);
+}
+
+}  // namespace
+
+void write_symbol_drawing(DrawingBytes* out, long count) {
+  write_prelude(out, "SYMBOLS");
+  char name[24];
+  for (long i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "S%07ld", i);
+    write_line_symbol(out, name);
+  }
+  write_end_mark(out);
+  for (long i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "S%07ld", (i * 7919) % count);
+    write_instance(out, name, i);
+  }
+  write_empty_lists(out, 3);
+}
+
+void write_nested_symbol_drawing(DrawingBytes* out, long inner, long uses) {
+  write_prelude(out, "NESTED");
+  write_line_symbol(out, "LEAF");
+  // HOLDER's list: `inner` instances of LEAF, all sharing one body.
+  GroupData leaf;
+  leaf.header = header(6, 6, GROUP_SYMBOL);
+  leaf.placement = Placement{0, 0, 1, 1, 0, 0};
+  leaf.name = const_cast<char*>("LEAF");
+  std::vector<EntityNode> nodes(static_cast<std::size_t>(inner));
+  EntityNode* list = nullptr;
+  for (EntityNode& node : nodes) {
+    node.type = ENT_GROUP;
+    node.data = &leaf;
+    ent_link(&list, &node);
+  }
+  SymbolData holder;
+  holder.name = const_cast<char*>("HOLDER");
+  holder.box = Box{0, 0, 1, 0};
+  holder.entities = list;
+  write_entity_body(out, ENT_SYMBOL, &holder);
+  write_end_mark(out);
+  for (long i = 0; i < uses; ++i) write_instance(out, "HOLDER", i);
+  write_empty_lists(out, 3);
+}
+
+void write_large_drawing(DrawingBytes* out, long count) {
+  write_prelude(out, "LARGE");
 
   // Two symbols: a square and a circle with a cross.
   EntityNode square_nodes[4];

@@ -17,3 +17,11 @@ void build_example_drawing();
 // markers, texts, curves and instances of two small symbols, in turn)
 // without building it in memory.
 void write_large_drawing(DrawingBytes* out, long count);
+
+// Streams a drawing of `count` symbols of one line each and, in its visible
+// list, one instance of each of them, in a scrambled order.
+void write_symbol_drawing(DrawingBytes* out, long count);
+
+// Streams a drawing whose symbol HOLDER holds `inner` instances of the
+// symbol LEAF, and whose visible list holds `uses` instances of HOLDER.
+void write_nested_symbol_drawing(DrawingBytes* out, long inner, long uses);

@@ -1,0 +1,147 @@
+// kernel_print.h: the kernel's printing: strips gathered into pages, the job
+// the pages belong to and where it goes, and the encoders that turn a page
+// into a page format or a printer language. Private to kernel/; the program
+// sees gk_print and its friends in gfx/gfx.h.
+//
+// Pages are kept in printer orientation: row 0 is the first row the printer
+// prints, and a landscape drawing is turned a quarter clockwise onto the
+// paper (the drawing's left edge along the top of the sheet). File formats
+// turn it back so that a file shows the drawing upright.
+//
+// Functions that succeed or fail return 1 on success and 0 on failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+
+// ---------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------
+
+// Output format of a printer driver.
+enum class PrinterFormat { none, pdf, png, pnm, pcl, escp };
+
+using Bytes = std::vector<uint8_t>;
+
+// A page as an encoder reads it: rows top to bottom, the leftmost pixel in
+// the most significant bits, colour index i shown as rgb[i].
+struct PageImage {
+  const uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int bits_per_pixel = 1;           // 1, 2, 4 or 8
+  std::size_t row_bytes = 0;
+  int dpi_x = 0;                    // dots per inch across
+  int dpi_y = 0;                    // dots per inch down
+  const uint8_t (*rgb)[3] = nullptr;  // 2^bits_per_pixel colours
+  int copies = 1;
+};
+
+// The page being gathered from strips, in printer orientation.
+struct PageBuffer {
+  Bytes pixels;
+  int width = 0;                    // printer columns
+  int height = 0;                   // printer rows
+  int bits_per_pixel = 1;
+  std::size_t row_bytes = 0;
+  int landscape = 0;
+  int dpi_x = 0, dpi_y = 0;         // printer orientation
+  int copies = 1;
+  uint8_t rgb[256][3] = {};
+};
+
+// A document being written: the state an encoder keeps between the pages of
+// one output (one PDF document, one PCL stream).
+struct DocumentState {
+  PrinterFormat format = PrinterFormat::none;
+  uint64_t offset = 0;                 // bytes of the document written so far
+  std::vector<uint64_t> object_offsets;  // PDF: offset of object i + 1
+  std::vector<int> page_objects;         // PDF: the page objects, in order
+};
+
+// The print job: from the first page (or raw bytes) to gk_close_graphics,
+// gk_device_option(1), the next gk_load_printer_driver or gk_reset.
+struct PrintState {
+  char job_name[64] = "";             // %n, and the spooler job's title
+  int open = 0;                       // the job has an output open
+  int failed = 0;                     // an output failed; the job prints no more
+  int pages = 0;                      // pages completed in this job
+  PrinterSink sink;                   // the job's output, when it has one
+  DocumentState document;             // the document going to `sink`
+  PageBuffer page;
+  int page_in_progress = 0;           // strips gathered, page not yet complete
+};
+
+// ---------------------------------------------------------------------------
+// Life cycle (kernel_print_job.cpp)
+// ---------------------------------------------------------------------------
+
+// Ends the print job: a page in progress is dropped, the completed pages'
+// output finished. Latches an error for `operation` when finishing fails.
+void kernel_end_print_job(int operation);
+
+// ---------------------------------------------------------------------------
+// Encoders (encode_*.cpp): each appends to `out` and counts the bytes in
+// `document->offset`.
+// ---------------------------------------------------------------------------
+
+// PNG, one image a page (libpng): palette image of the page's depth, pHYs
+// from its resolution.
+int png_encode_page(const PageImage& page, Bytes* out);
+
+// PDF: a document with one page per page, each an image at its size on
+// paper, Flate compressed.
+int pdf_begin(DocumentState* document, Bytes* out);
+int pdf_page(DocumentState* document, const PageImage& page, Bytes* out);
+int pdf_end(DocumentState* document, Bytes* out);
+
+// Netpbm: PBM for a one-bit page, PPM otherwise; pages follow each other.
+int pnm_encode_page(const PageImage& page, Bytes* out);
+
+// PCL 5 raster: the job is framed by printer resets; a page is its raster
+// and a form feed (none when `form_feed` is 0).
+int pcl_begin(Bytes* out);
+int pcl_page(const PageImage& page, int form_feed, Bytes* out);
+int pcl_end(Bytes* out);
+
+// ESC/P bit-image graphics: a reset begins the job; a page is its bands and
+// a form feed (none when `form_feed` is 0). escp_supports says whether the
+// resolution has a graphics mode and a head that prints it.
+int escp_supports(int dpi_x, int dpi_y);
+int escp_begin(Bytes* out);
+int escp_page(const PageImage& page, int form_feed, Bytes* out);
+
+// ---------------------------------------------------------------------------
+// Page helpers (kernel_print_page.cpp)
+// ---------------------------------------------------------------------------
+
+// Pixel (x, y) of rows of `row_bytes` bytes at `bits` a pixel.
+inline int page_pixel(const uint8_t* pixels, std::size_t row_bytes, int bits, int x, int y) {
+  const std::size_t bit = static_cast<std::size_t>(x) * bits;
+  const uint8_t byte = pixels[static_cast<std::size_t>(y) * row_bytes + bit / 8];
+  return (byte >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
+}
+
+// Copies `count` pixels from the start of `from` into `to` starting at pixel
+// `first`; the other pixels of `to` keep their values.
+void copy_pixels(const uint8_t* from, uint8_t* to, int first, int count, int bits);
+
+// The page turned back a quarter counter-clockwise (upright for a landscape
+// drawing) into `out`, which receives rows of `*row_bytes`.
+void turn_counter_clockwise(const PageBuffer& page, Bytes* out, std::size_t* row_bytes);
+
+// Whether colour index `index` of the page prints as ink on a one-colour
+// printer or a PBM: any colour with a component below 192 (so yellow inks,
+// and after swap_bw the paper index does).
+inline int page_ink(const PageImage& page, int index) {
+  const uint8_t* c = page.rgb[index];
+  return c[0] < 192 || c[1] < 192 || c[2] < 192;
+}
+
+// The page as one bit a pixel, 1 = ink, rows of *row_bytes. A one-bit page
+// whose index 1 is ink and 0 paper is handed back as it is; any other page is
+// converted into `storage`.
+const uint8_t* ink_rows(const PageImage& page, Bytes* storage, std::size_t* row_bytes);

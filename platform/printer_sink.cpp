@@ -1,0 +1,195 @@
+// The printer byte sink: files (temporary name, then rename), devices, and
+// the print spooler through libcups.
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cups/cups.h>
+
+namespace {
+
+char spooler_reason[256] = "";
+
+int copy_text(char* out, std::size_t size, const char* text) {
+  const std::size_t length = std::strlen(text);
+  if (length >= size) return 0;
+  std::memcpy(out, text, length + 1);
+  return 1;
+}
+
+void note_spooler_reason() {
+  const char* reason = cupsLastErrorString();
+  copy_text(spooler_reason, sizeof spooler_reason, reason ? reason : "");
+}
+
+// The directory part of a path ("." for a bare name).
+std::string directory_of(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (!slash) return ".";
+  if (slash == path) return "/";
+  return std::string(path, static_cast<std::size_t>(slash - path));
+}
+
+int open_device(PrinterSink* sink, const char* path) {
+  const int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  sink->kind = SinkKind::device;
+  sink->descriptor = fd;
+  return 1;
+}
+
+int open_file(PrinterSink* sink, const char* path) {
+  struct stat info {};
+  if (stat(path, &info) == 0) {
+    // An existing file is replaced only when it may be written: a read-only
+    // file keeps its contents.
+    if (!S_ISREG(info.st_mode) || access(path, W_OK) != 0) return 0;
+  } else if (errno != ENOENT) {
+    return 0;
+  }
+  const std::string directory = directory_of(path);
+  const char* slash = std::strrchr(path, '/');
+  const char* base = slash ? slash + 1 : path;
+  if (!*base) return 0;
+  const std::string temp = directory + "/." + base + ".XXXXXX";
+  if (temp.size() >= sizeof sink->temp_path) return 0;
+  std::memcpy(sink->temp_path, temp.c_str(), temp.size() + 1);
+  const int fd = mkostemp(sink->temp_path, O_CLOEXEC);
+  if (fd < 0) {
+    sink->temp_path[0] = '\0';
+    return 0;
+  }
+  // mkstemp makes the file private; the finished file gets the usual
+  // permissions of a new file.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  sink->kind = SinkKind::file;
+  sink->descriptor = fd;
+  return 1;
+}
+
+void close_descriptor(PrinterSink* sink) {
+  if (sink->descriptor >= 0) close(sink->descriptor);
+  sink->descriptor = -1;
+}
+
+}  // namespace
+
+int sink_open_path(PrinterSink* sink, const char* host_path) {
+  *sink = PrinterSink{};
+  if (!host_path || !*host_path || !copy_text(sink->path, sizeof sink->path, host_path)) return 0;
+  struct stat info {};
+  if (stat(host_path, &info) == 0 &&
+      (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
+    return open_device(sink, host_path);
+  return open_file(sink, host_path);
+}
+
+int sink_open_spooler(PrinterSink* sink, const char* queue, const char* title,
+                      const char* document_format, int copies) {
+  *sink = PrinterSink{};
+  spooler_reason[0] = '\0';
+  if (!queue || !*queue || !copy_text(sink->queue, sizeof sink->queue, queue)) return 0;
+  cups_option_t* options = nullptr;
+  int option_count = 0;
+  if (copies > 1) {
+    char value[16];
+    std::snprintf(value, sizeof value, "%d", copies);
+    option_count = cupsAddOption("copies", value, option_count, &options);
+  }
+  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue, title ? title : "", option_count, options);
+  cupsFreeOptions(option_count, options);
+  if (job <= 0) {
+    note_spooler_reason();
+    return 0;
+  }
+  sink->kind = SinkKind::spooler;
+  sink->job_id = job;
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue, job, title ? title : "", document_format, 1) !=
+      HTTP_STATUS_CONTINUE) {
+    note_spooler_reason();
+    sink_abort(sink);
+    return 0;
+  }
+  return 1;
+}
+
+int sink_write(PrinterSink* sink, const void* bytes, std::size_t count) {
+  const char* p = static_cast<const char*>(bytes);
+  if (sink->kind == SinkKind::spooler) {
+    if (count == 0) return 1;
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, p, count) != HTTP_STATUS_CONTINUE) {
+      note_spooler_reason();
+      return 0;
+    }
+    return 1;
+  }
+  if (sink->descriptor < 0) return 0;
+  while (count > 0) {
+    const ssize_t written = write(sink->descriptor, p, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return 0;
+    p += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return 1;
+}
+
+int sink_commit(PrinterSink* sink) {
+  int ok = 1;
+  switch (sink->kind) {
+    case SinkKind::none:
+      return 0;
+    case SinkKind::file:
+      // A full disk may only show when the data reaches it.
+      ok = fsync(sink->descriptor) == 0;
+      ok = close(sink->descriptor) == 0 && ok;
+      sink->descriptor = -1;
+      ok = ok && rename(sink->temp_path, sink->path) == 0;
+      if (!ok) {
+        sink_abort(sink);
+        return 0;
+      }
+      break;
+    case SinkKind::device:
+      ok = close(sink->descriptor) == 0;
+      sink->descriptor = -1;
+      break;
+    case SinkKind::spooler:
+      if (cupsFinishDocument(CUPS_HTTP_DEFAULT, sink->queue) != IPP_STATUS_OK) {
+        note_spooler_reason();
+        sink_abort(sink);
+        return 0;
+      }
+      break;
+  }
+  *sink = PrinterSink{};
+  return ok;
+}
+
+void sink_abort(PrinterSink* sink) {
+  switch (sink->kind) {
+    case SinkKind::none:
+      break;
+    case SinkKind::file:
+      close_descriptor(sink);
+      if (sink->temp_path[0]) unlink(sink->temp_path);
+      break;
+    case SinkKind::device:
+      close_descriptor(sink);
+      break;
+    case SinkKind::spooler:
+      if (sink->job_id > 0) cupsCancelJob2(CUPS_HTTP_DEFAULT, sink->queue, sink->job_id, 0);
+      break;
+  }
+  *sink = PrinterSink{};
+}
+
+const char* sink_spooler_reason() { return spooler_reason; }
