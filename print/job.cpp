@@ -164,6 +164,14 @@ int print_page(double pxmin, double pymin, double pxmax, double pymax) {
   if (prt.npasses <= 1) {
     ps.page_columns = maxx + 1;
     ps.page_rows = maxy + 1;
+    // The kernel places every strip by words 10 and 11: a page of one strip
+    // sits at the page's origin, no larger than the raster that holds it.
+    fill_attr_table();
+    if (attr_table[0] > maxx + 1) attr_table[0] = static_cast<int16_t>(maxx + 1);
+    if (attr_table[1] > maxy + 1) attr_table[1] = static_cast<int16_t>(maxy + 1);
+    attr_table[10] = 0;
+    attr_table[11] = 0;
+    if (!setup_printer(attr_table)) return 0;
     set_pass_window(page, 0, landscape ? maxx + 1 : maxy + 1);
     return format_and_print();
   }

@@ -67,7 +67,7 @@ TEST_F(ProgramPrintTest, BatchPrintInPassesWhenMemoryIsShort) {
   save_test_drawing("flange.dwg", 0);
   ASSERT_EQ(run("flange.dwg -b"), 0) << output();
   const std::string whole = read_file(dir_.path("flange-1.pbm"));
-  ASSERT_EQ(run("flange.dwg -b", "400K"), 0) << output();
+  ASSERT_EQ(run("flange.dwg -b", "100K"), 0) << output();
   EXPECT_NE(output().find("passes per page)"), std::string::npos) << output();
   EXPECT_EQ(read_file(dir_.path("flange-1.pbm")), whole) << "the same page in passes";
 }
