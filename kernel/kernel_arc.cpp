@@ -59,7 +59,7 @@ void stroke_arc(int operation, double radius, double start, double sweep, int fu
   const double u0 = cu + rx * std::cos(start), v0 = cv - ry * std::sin(start);
   double pu = u0, pv = v0;
   if (sweep == 0.0) {
-    kernel_stroke(pu, pv, pu, pv, stroke, &phase, 0);
+    kernel_stroke(DeviceSegment{pu, pv, pu, pv}, stroke, &phase, 0);
     return;
   }
   for (int i = 1; i <= chords; ++i) {
@@ -72,7 +72,7 @@ void stroke_arc(int operation, double radius, double start, double sweep, int fu
       qu = cu + rx * std::cos(angle);
       qv = cv - ry * std::sin(angle);
     }
-    kernel_stroke(pu, pv, qu, qv, stroke, &phase, i > 1);
+    kernel_stroke(DeviceSegment{pu, pv, qu, qv}, stroke, &phase, i > 1);
     pu = qu;
     pv = qv;
   }

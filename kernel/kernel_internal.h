@@ -22,6 +22,7 @@
 
 #include "gfx/gfx.h"
 #include "kernel/kernel_print.h"
+#include "kernel/text_state.h"
 #include "platform/platform.h"
 
 // ---------------------------------------------------------------------------
@@ -165,6 +166,9 @@ struct KernelState {
   double phase = 0.0;
   int path_open = 0;
 
+  // Stroke text: font, size, angle, colours and the text cursor.
+  TextState text;
+
   // Printing.
   PrinterDriver driver;
   int16_t printer_attr[KERNEL_PRINTER_ATTRS] = {-1, -1, 0, 0, 0, 0, 0, -1, -1,
@@ -261,26 +265,31 @@ inline int kernel_run_color(const StyleRun& run, int pen_color) {
   return run.color > kernel_state.max_color ? kernel_state.max_color : run.color;
 }
 
-// Strokes the segment (u0, v0)-(u1, v1), continuous device coordinates, with
-// `pen`, clipped exactly to the clipping rectangle. `phase` is the pattern
-// position at the start and is advanced past the segment; `continues` says
-// that the segment carries on a path whose last pixel is its first.
-void kernel_stroke(double u0, double v0, double u1, double v1, const StrokePen& pen,
-                   double* phase, int continues);
+// A segment from (u0, v0) to (u1, v1), continuous device coordinates.
+struct DeviceSegment {
+  double u0 = 0.0, v0 = 0.0, u1 = 0.0, v1 = 0.0;
+};
 
-// One segment of stroke text: width 1, solid, in colour `color`, continuous
-// device coordinates, clipped exactly like any world-mode line. Touches
-// neither the current point nor the pattern phase.
-void kernel_stroke_segment(double u0, double v0, double u1, double v1, int color);
+// Strokes `segment` with `pen`, clipped exactly to the clipping rectangle.
+// `phase` is the pattern position at the start and is advanced past the
+// segment; `continues` says that the segment carries on a path whose last
+// pixel is its first.
+void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* phase, int continues);
+
+// One segment of stroke text: width 1, solid, in colour `color`, clipped
+// exactly like any world-mode line. Touches neither the current point nor
+// the pattern phase.
+void kernel_stroke_segment(const DeviceSegment& segment, int color);
 
 // Paints every pixel whose centre lies within radius of (u, v) in `color`
 // (a width-1 dot is the pixel that holds the point).
 void kernel_pen_dot(double u, double v, int width, int color);
 
-// Paints the pixels of a width-w (w >= 2) segment whose centres lie within w/2
-// of it; the style runs by the projection of each centre onto the segment.
-void kernel_wide_segment(double u0, double v0, double u1, double v1, const StrokePen& pen,
-                         double phase, double steps);
+// Paints the pixels of a width-w (w >= 2) segment whose centres lie within
+// w/2 of it; the style runs by the projection of each centre onto the
+// segment, from pattern position `phase` at its start to phase + steps at
+// its end.
+void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, double phase, double steps);
 
 // ---------------------------------------------------------------------------
 // Driver files (kernel_driver_file.cpp)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "kernel/kernel_internal.h"
 
@@ -22,30 +23,33 @@ int64_t ceil_div(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a
 
 // Cuts the segment back to the square of KERNEL_COORDINATE_LIMIT around the
 // origin (Liang-Barsky). 0 when nothing of it lies inside.
-int cut_to_limit(double* u0, double* v0, double* u1, double* v1) {
+int cut_to_limit(DeviceSegment* s) {
   const double limit = KERNEL_COORDINATE_LIMIT;
-  if (std::fabs(*u0) <= limit && std::fabs(*v0) <= limit && std::fabs(*u1) <= limit &&
-      std::fabs(*v1) <= limit)
+  if (!std::isfinite(s->u0) || !std::isfinite(s->v0) || !std::isfinite(s->u1) || !std::isfinite(s->v1))
+    return 0;
+  if (std::fabs(s->u0) <= limit && std::fabs(s->v0) <= limit && std::fabs(s->u1) <= limit &&
+      std::fabs(s->v1) <= limit)
     return 1;
-  const double du = *u1 - *u0, dv = *v1 - *v0;
+  // Halved, so that the difference of two positions cannot overflow.
+  const double du = s->u1 * 0.5 - s->u0 * 0.5, dv = s->v1 * 0.5 - s->v0 * 0.5;
   double t0 = 0.0, t1 = 1.0;
   const double p[4] = {-du, du, -dv, dv};
-  const double q[4] = {*u0 + limit, limit - *u0, *v0 + limit, limit - *v0};
+  const double q[4] = {s->u0 + limit, limit - s->u0, s->v0 + limit, limit - s->v0};
   for (int i = 0; i < 4; ++i) {
     if (p[i] == 0.0) {
       if (q[i] < 0.0) return 0;
       continue;
     }
-    const double t = q[i] / p[i];
+    const double t = q[i] / p[i] * 0.5;
     if (p[i] < 0.0) t0 = std::max(t0, t);
     else t1 = std::min(t1, t);
   }
-  if (t0 > t1) return 0;
-  const double a = *u0, b = *v0;
-  *u0 = a + t0 * du;
-  *v0 = b + t0 * dv;
-  *u1 = a + t1 * du;
-  *v1 = b + t1 * dv;
+  if (!(t0 <= t1)) return 0;
+  const double a = s->u0, b = s->v0;
+  s->u0 = std::clamp(a + 2.0 * t0 * du, -limit, limit);
+  s->v0 = std::clamp(b + 2.0 * t0 * dv, -limit, limit);
+  s->u1 = std::clamp(a + 2.0 * t1 * du, -limit, limit);
+  s->v1 = std::clamp(b + 2.0 * t1 * dv, -limit, limit);
   return 1;
 }
 
@@ -97,24 +101,37 @@ inline void store(uint8_t* pixels, std::size_t row, unsigned x, uint8_t fill) {
   }
 }
 
-// The walk's position: the row offset in bytes, the column, the error term.
-struct WalkPosition {
-  std::size_t row = 0;
-  unsigned x = 0;
-  int64_t error = 0;
+// A clipped Bresenham walk: where its next step lies in the raster, how a
+// step moves, how many steps are left to set and the pattern position of
+// the next one.
+struct Walk {
+  uint8_t* pixels = nullptr;
+  std::size_t row = 0;       // byte offset of the row of the next step
+  unsigned x = 0;            // its column
+  int64_t error = 0;         // error term, 0 <= error < limit
+  int64_t increment = 0;     // 2 x the minor extent
+  int64_t limit = 0;         // 2 x the major extent
+  unsigned step_x = 1;       // +1 or -1 (wrapping)
+  std::size_t step_row = 0;  // +row_bytes or -row_bytes (wrapping)
+  int64_t count = 0;         // steps left to set
+  int64_t position = 0;      // pattern position of the next step
 };
 
-// The Bresenham steps of one run. Plain form:
+// `count` Bresenham steps of one run, each a pixel in the colour of `fill`.
+// Plain form:
 //   for each step: set (x, y); step the major axis; error += 2 * minor;
 //   if error >= 2 * major: error -= 2 * major, step the minor axis.
 // Row steps are added as unsigned byte offsets, so a step up wraps rather
 // than forms a pointer outside the raster.
 template <int Bits, bool XMajor>
-void walk_run(uint8_t* pixels, WalkPosition* position, int64_t count, unsigned step_x,
-              std::size_t step_row, int64_t increment, int64_t limit, uint8_t fill) {
-  std::size_t row = position->row;
-  unsigned x = position->x;
-  int64_t error = position->error;
+void walk_run(Walk* walk, int64_t count, uint8_t fill) {
+  uint8_t* const pixels = walk->pixels;
+  std::size_t row = walk->row;
+  unsigned x = walk->x;
+  int64_t error = walk->error;
+  const int64_t increment = walk->increment, limit = walk->limit;
+  const unsigned step_x = walk->step_x;
+  const std::size_t step_row = walk->step_row;
   for (int64_t i = 0; i < count; ++i) {
     store<Bits>(pixels, row, x, fill);
     error += increment;
@@ -132,55 +149,64 @@ void walk_run(uint8_t* pixels, WalkPosition* position, int64_t count, unsigned s
       }
     }
   }
-  position->row = row;
-  position->x = x;
-  position->error = error;
+  walk->row = row;
+  walk->x = x;
+  walk->error = error;
+  walk->count -= count;
+  walk->position += count;
 }
 
+// Every step left of the walk, solid or run by run of the pen's style.
 template <int Bits, bool XMajor>
-void walk_steps(WalkPosition position, int64_t count, int64_t first_position, unsigned step_x,
-                std::size_t step_row, int64_t increment, int64_t limit, const StrokePen& pen) {
-  uint8_t* pixels = k.raster.pixels;
+void walk_steps(Walk* walk, const StrokePen& pen) {
   if (!pen.style || pen.style->run_count == 0) {
-    walk_run<Bits, XMajor>(pixels, &position, count, step_x, step_row, increment, limit,
-                           kernel_fill_byte(pen.color, Bits));
+    walk_run<Bits, XMajor>(walk, walk->count, kernel_fill_byte(pen.color, Bits));
     return;
   }
   RunCursor cursor;
   cursor.style = pen.style;
   cursor.pen_color = pen.color;
-  cursor_start(&cursor, first_position);
-  while (count > 0) {
-    const int64_t run = std::min<int64_t>(count, cursor.left);
-    walk_run<Bits, XMajor>(pixels, &position, run, step_x, step_row, increment, limit,
-                           kernel_fill_byte(cursor_color(cursor), Bits));
-    count -= run;
+  cursor_start(&cursor, walk->position);
+  while (walk->count > 0) {
+    const int64_t run = std::min<int64_t>(walk->count, cursor.left);
+    walk_run<Bits, XMajor>(walk, run, kernel_fill_byte(cursor_color(cursor), Bits));
     cursor_advance(&cursor, run);
   }
 }
 
-template <int Bits>
-void walk_dispatch(bool x_major, const WalkPosition& position, int64_t count, int64_t first_position,
-                   unsigned step_x, std::size_t step_row, int64_t increment, int64_t limit,
-                   const StrokePen& pen) {
-  if (x_major)
-    walk_steps<Bits, true>(position, count, first_position, step_x, step_row, increment, limit, pen);
-  else
-    walk_steps<Bits, false>(position, count, first_position, step_x, step_row, increment, limit, pen);
+// The walk for each depth (1, 2, 4, 8 bits) and major axis (y, x).
+using WalkSteps = void (*)(Walk*, const StrokePen&);
+constexpr WalkSteps WALK_STEPS[4][2] = {
+    {walk_steps<1, false>, walk_steps<1, true>},
+    {walk_steps<2, false>, walk_steps<2, true>},
+    {walk_steps<4, false>, walk_steps<4, true>},
+    {walk_steps<8, false>, walk_steps<8, true>},
+};
+
+int depth_index(int bits_per_pixel) {
+  return bits_per_pixel == 1 ? 0 : bits_per_pixel == 2 ? 1 : bits_per_pixel == 4 ? 2 : 3;
 }
 
-// Sets the pixels i = first..n of the walk from (x0, y0) to (x1, y1) that lie
-// in the clipping rectangle; pixel i takes the style colour at path position
+// A one-pixel segment from page pixel (x0, y0) to page pixel (x1, y1) whose
+// steps from `first` on are set; step `first` takes the pattern position
+// `base`.
+struct PixelSegment {
+  int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int first = 0;
+  int64_t base = 0;
+};
+
+// Sets the steps i = first..n of the walk of `s` that lie in the clipping
+// rectangle; step i takes the style colour at path position
 // base + i - first.
-void walk_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int first, int64_t base,
-               const StrokePen& pen) {
+void walk_line(const PixelSegment& s, const StrokePen& pen) {
   if (k.clip_x1 > k.clip_x2 || k.clip_y1 > k.clip_y2) return;
-  const int64_t dx = x1 - x0, dy = y1 - y0;
+  const int64_t dx = s.x1 - s.x0, dy = s.y1 - s.y0;
   const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
   const bool x_major = adx >= ady;
   const int64_t major = x_major ? adx : ady, minor = x_major ? ady : adx;
-  const int64_t major0 = x_major ? x0 : y0, minor0 = x_major ? y0 : x0;
+  const int64_t major0 = x_major ? s.x0 : s.y0, minor0 = x_major ? s.y0 : s.x0;
   const int major_sign = x_major ? sx : sy, minor_sign = x_major ? sy : sx;
   const int64_t major_lo = x_major ? k.clip_x1 : k.clip_y1, major_hi = x_major ? k.clip_x2 : k.clip_y2;
   const int64_t minor_lo = x_major ? k.clip_y1 : k.clip_x1, minor_hi = x_major ? k.clip_y2 : k.clip_x2;
@@ -189,7 +215,7 @@ void walk_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int first, int64_
   // (major 0) has the single step 0.
   int64_t i_lo = major_sign > 0 ? major_lo - major0 : major0 - major_hi;
   int64_t i_hi = major_sign > 0 ? major_hi - major0 : major0 - major_lo;
-  i_lo = std::max<int64_t>(i_lo, first);
+  i_lo = std::max<int64_t>(i_lo, s.first);
   i_hi = std::min<int64_t>(i_hi, major);
   // Steps whose minor offset m(i) = floor((2 minor i + major) / (2 major)) is inside.
   const int64_t m_lo = minor_sign > 0 ? minor_lo - minor0 : minor0 - minor_hi;
@@ -204,22 +230,20 @@ void walk_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int first, int64_
 
   const int64_t numerator = 2 * minor * i_lo + major;
   const int64_t m0 = major > 0 ? floor_div(numerator, 2 * major) : 0;
-  WalkPosition position;
-  position.error = numerator - 2 * major * m0;
-  const int64_t x = x0 + sx * (x_major ? i_lo : m0);
-  const int64_t y = y0 + sy * (x_major ? m0 : i_lo);
-  position.row = static_cast<std::size_t>(y - k.origin_y) * k.raster.row_bytes;
-  position.x = static_cast<unsigned>(x - k.origin_x);
-  const unsigned step_x = static_cast<unsigned>(sx);
-  const std::size_t step_row = sy > 0 ? k.raster.row_bytes : std::size_t(0) - k.raster.row_bytes;
-  const int64_t count = i_hi - i_lo + 1;
-  const int64_t first_position = base + i_lo - first;
-  switch (k.raster.bits_per_pixel) {
-    case 1: walk_dispatch<1>(x_major, position, count, first_position, step_x, step_row, 2 * minor, 2 * major, pen); break;
-    case 2: walk_dispatch<2>(x_major, position, count, first_position, step_x, step_row, 2 * minor, 2 * major, pen); break;
-    case 4: walk_dispatch<4>(x_major, position, count, first_position, step_x, step_row, 2 * minor, 2 * major, pen); break;
-    default: walk_dispatch<8>(x_major, position, count, first_position, step_x, step_row, 2 * minor, 2 * major, pen); break;
-  }
+  const int64_t x = s.x0 + sx * (x_major ? i_lo : m0);
+  const int64_t y = s.y0 + sy * (x_major ? m0 : i_lo);
+  Walk walk;
+  walk.pixels = k.raster.pixels;
+  walk.row = static_cast<std::size_t>(y - k.origin_y) * k.raster.row_bytes;
+  walk.x = static_cast<unsigned>(x - k.origin_x);
+  walk.error = numerator - 2 * major * m0;
+  walk.increment = 2 * minor;
+  walk.limit = 2 * major;
+  walk.step_x = static_cast<unsigned>(sx);
+  walk.step_row = sy > 0 ? k.raster.row_bytes : std::size_t(0) - k.raster.row_bytes;
+  walk.count = i_hi - i_lo + 1;
+  walk.position = s.base + i_lo - s.first;
+  WALK_STEPS[depth_index(k.raster.bits_per_pixel)][x_major](&walk, pen);
 }
 
 // Ends a segment: the next one continues the path from the new point.
@@ -239,7 +263,7 @@ void line_to_device(double u, double v) {
   double u0 = k.point_u, v0 = k.point_v, u1 = u, v1 = v;
   kernel_clamp_to_range(&u0, &v0);
   kernel_clamp_to_range(&u1, &v1);
-  kernel_stroke(u0, v0, u1, v1, kernel_current_pen(), &k.phase, k.path_open);
+  kernel_stroke(DeviceSegment{u0, v0, u1, v1}, kernel_current_pen(), &k.phase, k.path_open);
   advance_point(u, v);
 }
 
@@ -269,31 +293,37 @@ StrokePen kernel_current_pen() {
   return pen;
 }
 
-void kernel_stroke(double u0, double v0, double u1, double v1, const StrokePen& pen,
-                   double* phase, int continues) {
+void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* phase, int continues) {
   const LineStyle* style = pen.style && pen.style->run_count > 0 ? pen.style : nullptr;
-  if (!cut_to_limit(&u0, &v0, &u1, &v1)) return;
+  DeviceSegment cut = segment;
+  if (!cut_to_limit(&cut)) return;
   if (pen.width <= 1) {
-    const int64_t x0 = static_cast<int64_t>(std::floor(u0)), y0 = static_cast<int64_t>(std::floor(v0));
-    const int64_t x1 = static_cast<int64_t>(std::floor(u1)), y1 = static_cast<int64_t>(std::floor(v1));
-    const int first = continues ? 1 : 0;
-    const int64_t base = static_cast<int64_t>(std::floor(*phase));
-    if (k.raster.pixels) walk_line(x0, y0, x1, y1, first, base, pen);
-    const int64_t steps = std::max(x1 > x0 ? x1 - x0 : x0 - x1, y1 > y0 ? y1 - y0 : y0 - y1);
-    *phase = static_cast<double>(base + steps + 1 - first);
+    PixelSegment pixels;
+    pixels.x0 = static_cast<int64_t>(std::floor(cut.u0));
+    pixels.y0 = static_cast<int64_t>(std::floor(cut.v0));
+    pixels.x1 = static_cast<int64_t>(std::floor(cut.u1));
+    pixels.y1 = static_cast<int64_t>(std::floor(cut.v1));
+    pixels.first = continues ? 1 : 0;
+    pixels.base = static_cast<int64_t>(std::floor(*phase));
+    if (k.raster.pixels) walk_line(pixels, pen);
+    const int64_t steps = std::max(std::abs(pixels.x1 - pixels.x0), std::abs(pixels.y1 - pixels.y0));
+    *phase = static_cast<double>(pixels.base + steps + 1 - pixels.first);
   } else {
-    const double steps = std::max(std::fabs(u1 - u0), std::fabs(v1 - v0));
-    if (k.raster.pixels) kernel_wide_segment(u0, v0, u1, v1, pen, *phase, steps);
+    const double steps = std::max(std::fabs(cut.u1 - cut.u0), std::fabs(cut.v1 - cut.v0));
+    if (k.raster.pixels) kernel_wide_segment(cut, pen, *phase, steps);
     *phase += steps;
   }
-  if (style) *phase = std::fmod(*phase, static_cast<double>(style->period));
+  // The position only matters modulo the period of a style; a solid path
+  // keeps it modulo 2^40 pixels, so that it stays a whole number a style
+  // taken up on the way can continue from.
+  *phase = std::fmod(*phase, style ? static_cast<double>(style->period) : 1099511627776.0);
 }
 
-void kernel_stroke_segment(double u0, double v0, double u1, double v1, int color) {
+void kernel_stroke_segment(const DeviceSegment& segment, int color) {
   StrokePen pen;
   pen.color = color;
   double phase = 0.0;
-  kernel_stroke(u0, v0, u1, v1, pen, &phase, 0);
+  kernel_stroke(segment, pen, &phase, 0);
 }
 
 // ---------------------------------------------------------------------------

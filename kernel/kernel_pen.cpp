@@ -12,148 +12,211 @@ namespace {
 
 KernelState& k = kernel_state;
 
-// Paints columns a..b of row j of a styled wide segment. Each pixel takes
-// the style colour at path position phase + t x steps, t the projection of
-// its centre onto the segment clamped to 0..1. That position is monotone
-// along the row, so the row splits into spans of one run each: the end of a
-// span is found by evaluating the very same position at a few columns
-// (a guess from the slope, then galloping and halving), and every pixel gets
-// the colour the pixel-by-pixel rule would give it.
-void styled_row(const StrokePen& pen, int j, int a, int b, double u0, double v0, double du,
-                double dv, double length2, double phase, double steps) {
-  const LineStyle& style = *pen.style;
-  const double y = j + 0.5;
-  auto position = [&](int i) {
-    double t = length2 > 0.0 ? ((i + 0.5 - u0) * du + (y - v0) * dv) / length2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return phase + t * steps;
-  };
-  // Whether the position changes along the row, which way, and by how much
-  // from one column to the next before clamping (for the guesses only).
-  const bool moving = length2 > 0.0 && du != 0.0 && steps != 0.0;
-  const bool forward = du > 0.0;
-  const double slope = moving ? du * steps / length2 : 0.0;
-  int i = a;
-  // The column whose position was worked out last, and that position.
-  int known = a - 1;
-  double known_position = 0.0;
-  // The run of the current span; positions lo <= p < hi lie in this
-  // occurrence of it.
-  int run = 0;
-  double lo = 0.0, hi = 0.0;
-  int located = 0;
-  while (i <= b) {
-    const double here = known == i ? known_position : position(i);
-    // The column after a span mostly lies in the neighbouring run.
-    int found = 0;
-    if (located) {
-      const int next = forward ? (run + 1) % style.run_count
-                               : (run + style.run_count - 1) % style.run_count;
-      const double length = style.runs[next].length;
-      const double next_lo = forward ? hi : lo - length;
-      if (here >= next_lo && here < next_lo + length) {
-        run = next;
-        lo = next_lo;
-        hi = next_lo + length;
-        found = 1;
-      }
-    }
-    if (!found) {
-      const double whole = std::floor(here);
-      // The remainder of a whole number, exact either way; the integer one
-      // is the cheaper.
-      double q = std::fabs(whole) < 2e9 ? static_cast<double>(static_cast<int>(whole) % style.period)
-                                        : std::fmod(whole, static_cast<double>(style.period));
-      if (q < 0.0) q += style.period;
-      run = 0;
-      double start = 0.0;  // of the run within the period
-      while (run < style.run_count - 1 && q >= start + style.runs[run].length) {
-        start += style.runs[run].length;
-        ++run;
-      }
-      const double end = run == style.run_count - 1 ? style.period : start + style.runs[run].length;
-      lo = whole - (q - start);
-      hi = whole + (end - q);
-      located = 1;
-    }
-    auto inside = [&](int x) {
-      known = x;
-      known_position = position(x);
-      return known_position >= lo && known_position < hi;
-    };
-    int last = i;     // known inside
-    int out = b + 1;  // known outside (or past the row)
-    if (moving && i < b) {
-      const double reach = forward ? (hi - here) / slope : (here - lo) / -slope;
-      double guess = std::ceil(reach) - 1.0;
-      if (!(guess > 0.0)) guess = 0.0;
-      if (guess > b - i) guess = b - i;
-      const int g = i + static_cast<int>(guess);
-      if (g > i) {
-        if (inside(g)) {
-          last = g;
-        } else {
-          // Rounding may put the run's end one column short of the guess.
-          out = g;
-          if (g - 1 > i && inside(g - 1)) last = g - 1;
-        }
-      }
-      for (int step = 1; last + step < out; step *= 2) {
-        if (inside(last + step)) {
-          last += step;
-        } else {
-          out = last + step;
-          break;
-        }
-      }
-      while (out - last > 1) {
-        const int mid = last + (out - last) / 2;
-        if (inside(mid)) last = mid;
-        else out = mid;
-      }
-    } else {
-      last = b;
-    }
-    kernel_fill_span(j, i, last, kernel_run_color(style.runs[run], pen.color));
-    i = last + 1;
-  }
-}
+// A wide segment worked out once for all its rows. On the row through
+// y (a pixel centre's v), the pen covers an interval of u: the union of the
+// chords of the two end discs and of the band swept by the pen's diameter,
+// whose edges are straight lines x = a + b y. The pattern position of a
+// pixel centre (x, y) is phase + steps x clamp(t, 0, 1) with t its
+// projection onto the segment. Everything
+// depends on the segment and the row alone, never on the clipping
+// rectangle, so a row is the same in every strip.
+struct WideSegment {
+  DeviceSegment ends;
+  double r = 0.0, r2 = 0.0;
+  // The band: between the side lines centre +- half_width with centre =
+  // centre0 + y * centre_slope (dv != 0), and between the perpendiculars at
+  // the ends perp0 + y * perp_slope and that + perp_length (du != 0).
+  int band = 0;                // 0: the segment is a point
+  double centre0 = 0.0, centre_slope = 0.0, half_width = 0.0;
+  double perp0 = 0.0, perp_slope = 0.0, perp_length = 0.0;
+  double v_lo = 0.0, v_hi = 0.0;  // the rows of the band when horizontal or vertical
+  // Style: t = ((x - u0) du + (y - v0) dv) / length2.
+  const StrokePen* pen = nullptr;
+  const LineStyle* style = nullptr;  // null: solid
+  double phase = 0.0, steps = 0.0;
+  double du = 0.0, dv = 0.0, length2 = 0.0;
+};
 
-// Narrows [lo, hi] to the x with a x + b in [low, high]; 0 when empty.
-int narrow(double a, double b, double low, double high, double* lo, double* hi) {
-  if (a == 0.0) return b >= low && b <= high;
-  double x1 = (low - b) / a, x2 = (high - b) / a;
-  if (x1 > x2) std::swap(x1, x2);
-  *lo = std::max(*lo, x1);
-  *hi = std::min(*hi, x2);
-  return *lo <= *hi;
+WideSegment wide_segment(const DeviceSegment& ends, const StrokePen& pen, double phase, double steps) {
+  WideSegment w;
+  w.ends = ends;
+  w.r = pen.width * 0.5;
+  w.r2 = w.r * w.r;
+  w.pen = &pen;
+  w.style = pen.style && pen.style->run_count > 0 ? pen.style : nullptr;
+  w.phase = phase;
+  w.steps = steps;
+  const double du = ends.u1 - ends.u0, dv = ends.v1 - ends.v0;
+  const double length2 = du * du + dv * dv;
+  w.v_lo = std::min(ends.v0, ends.v1);
+  w.v_hi = std::max(ends.v0, ends.v1);
+  if (!(length2 > 0.0)) return w;
+  w.band = 1;
+  if (dv != 0.0) {
+    w.centre_slope = du / dv;
+    w.centre0 = ends.u0 - ends.v0 * w.centre_slope;
+    w.half_width = w.r * std::sqrt(length2) / std::fabs(dv);
+  }
+  if (du != 0.0) {
+    w.perp_slope = -dv / du;
+    w.perp0 = ends.u0 - ends.v0 * w.perp_slope;
+    w.perp_length = length2 / du;
+  }
+  w.du = du;
+  w.dv = dv;
+  w.length2 = length2;
+  return w;
 }
 
 // Widens [left, right] by the chord of the disc of radius r around (cu, cv)
 // on the row through y.
-void widen_by_disc(double cu, double cv, double r, double y, double* left, double* right) {
+void widen_by_disc(const WideSegment& w, double cu, double cv, double y, double* span) {
   const double dy = y - cv;
-  if (dy * dy > r * r) return;
-  const double h = std::sqrt(r * r - dy * dy);
-  *left = std::min(*left, cu - h);
-  *right = std::max(*right, cu + h);
+  if (dy * dy > w.r2) return;
+  const double h = std::sqrt(w.r2 - dy * dy);
+  span[0] = std::min(span[0], cu - h);
+  span[1] = std::max(span[1], cu + h);
+}
+
+// The interval of u the pen covers on the row through y, as span[0..1];
+// empty (span[0] > span[1]) when it misses the row.
+void row_span(const WideSegment& w, double y, double* span) {
+  span[0] = INFINITY;
+  span[1] = -INFINITY;
+  const DeviceSegment& e = w.ends;
+  if (w.band) {
+    double lo = -INFINITY, hi = INFINITY;
+    if (w.half_width > 0.0) {
+      const double centre = w.centre0 + y * w.centre_slope;
+      lo = centre - w.half_width;
+      hi = centre + w.half_width;
+    } else if (std::fabs(y - e.v0) > w.r) {
+      lo = INFINITY;  // horizontal: the band holds rows within r only
+    }
+    if (w.perp_length != 0.0) {
+      const double a = w.perp0 + y * w.perp_slope, b = a + w.perp_length;
+      lo = std::max(lo, std::min(a, b));
+      hi = std::min(hi, std::max(a, b));
+    } else if (y < w.v_lo || y > w.v_hi) {
+      lo = INFINITY;  // vertical: the band holds the rows between the ends
+    }
+    if (lo <= hi) {
+      span[0] = lo;
+      span[1] = hi;
+    }
+  }
+  // The end discs reach past the band only on rows within r of an end.
+  widen_by_disc(w, e.u0, e.v0, y, span);
+  widen_by_disc(w, e.u1, e.v1, y, span);
 }
 
 // The rows of the clipping rectangle that may hold centres within r of the
-// span lo..hi of v.
-void row_range(double lo, double hi, double r, int* first, int* last) {
+// span lo..hi of v, as first..last.
+void row_range(double lo, double hi, double r, int* rows) {
   const double top = std::ceil(lo - r - 0.5), bottom = std::floor(hi + r - 0.5);
-  *first = top < k.clip_y1 ? k.clip_y1 : top > k.clip_y2 ? k.clip_y2 + 1 : static_cast<int>(top);
-  *last = bottom > k.clip_y2 ? k.clip_y2 : bottom < k.clip_y1 ? k.clip_y1 - 1 : static_cast<int>(bottom);
+  rows[0] = top < k.clip_y1 ? k.clip_y1 : top > k.clip_y2 ? k.clip_y2 + 1 : static_cast<int>(top);
+  rows[1] = bottom > k.clip_y2 ? k.clip_y2 : bottom < k.clip_y1 ? k.clip_y1 - 1 : static_cast<int>(bottom);
 }
 
-// Columns of the clipping rectangle whose centres lie in [left, right].
-int column_range(double left, double right, int* first, int* last) {
-  const double a = std::ceil(left - 0.5), b = std::floor(right - 0.5);
-  if (a > k.clip_x2 || b < k.clip_x1 || a > b) return 0;
-  *first = a < k.clip_x1 ? k.clip_x1 : static_cast<int>(a);
-  *last = b > k.clip_x2 ? k.clip_x2 : static_cast<int>(b);
+// Columns of the clipping rectangle whose centres lie in span[0..1], as
+// columns[0..1]; 0 when there are none.
+int column_range(const double* span, int* columns) {
+  const double a = std::ceil(span[0] - 0.5), b = std::floor(span[1] - 0.5);
+  if (!(a <= b) || a > k.clip_x2 || b < k.clip_x1) return 0;
+  columns[0] = a < k.clip_x1 ? k.clip_x1 : static_cast<int>(a);
+  columns[1] = b > k.clip_x2 ? k.clip_x2 : static_cast<int>(b);
   return 1;
+}
+
+// One row of a styled wide segment: the position along the row, monotone
+// in the column, and the occurrence of the run it lies in.
+struct StyledRow {
+  const WideSegment* w = nullptr;
+  double row_dot = 0.0;  // (y - v0) dv
+  int run = 0;
+  double lo = 0.0, hi = 0.0;  // positions lo <= p < hi lie in this occurrence of the run
+};
+
+inline double row_position(const StyledRow& row, int i) {
+  const WideSegment& w = *row.w;
+  if (!(w.length2 > 0.0)) return w.phase;
+  const double t = std::clamp(((i + 0.5 - w.ends.u0) * w.du + row.row_dot) / w.length2, 0.0, 1.0);
+  return w.phase + t * w.steps;
+}
+
+// Finds the occurrence of the run that holds position p.
+void locate_run(StyledRow* row, double p) {
+  const LineStyle& style = *row->w->style;
+  const double whole = std::floor(p);
+  // The remainder of a whole number, exact either way; the integer one is
+  // the cheaper.
+  double q = std::fabs(whole) < 2e9 ? static_cast<double>(static_cast<int>(whole) % style.period)
+                                    : std::fmod(whole, static_cast<double>(style.period));
+  if (q < 0.0) q += style.period;
+  int run = 0;
+  double start = 0.0;  // of the run within the period
+  while (run < style.run_count - 1 && q >= start + style.runs[run].length) {
+    start += style.runs[run].length;
+    ++run;
+  }
+  const double end = run == style.run_count - 1 ? style.period : start + style.runs[run].length;
+  row->run = run;
+  row->lo = whole - (q - start);
+  row->hi = whole + (end - q);
+}
+
+// Moves to the occurrence of the run that holds p, trying the neighbour
+// in the direction of travel first (the column after a span mostly lies in
+// it).
+void next_run(StyledRow* row, double p, int forward) {
+  const LineStyle& style = *row->w->style;
+  const int next = forward ? (row->run + 1) % style.run_count
+                           : (row->run + style.run_count - 1) % style.run_count;
+  const double length = style.runs[next].length;
+  const double lo = forward ? row->hi : row->lo - length;
+  if (p >= lo && p < lo + length) {
+    row->run = next;
+    row->lo = lo;
+    row->hi = lo + length;
+    return;
+  }
+  locate_run(row, p);
+}
+
+// Paints columns a..b of row j of a styled wide segment, span by span of one
+// run each. A span's end is guessed from the slope of the position and then
+// moved until the columns on either side of it are the last inside and the
+// first outside the run by the very same position, so every pixel gets the
+// colour the pixel-by-pixel rule gives it. The position of the first column
+// outside is that of the next span's first.
+void styled_row(const WideSegment& w, int j, int a, int b) {
+  StyledRow row;
+  row.w = &w;
+  row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
+  const int forward = w.du * w.steps >= 0.0;
+  const int moving = w.du != 0.0 && w.steps != 0.0 && w.length2 > 0.0;
+  // Column = position x per_position + offset, before clamping.
+  const double per_position = moving ? w.length2 / (w.steps * w.du) : 0.0;
+  const double offset = moving ? -w.phase * per_position - row.row_dot / w.du + w.ends.u0 - 0.5 : 0.0;
+  double here = row_position(row, a);
+  locate_run(&row, here);
+  auto inside = [&row](double p) { return p >= row.lo && p < row.hi; };
+  int i = a;
+  while (i <= b) {
+    int end = b + 1;  // the first column outside the run
+    double after = 0.0;
+    if (moving && i < b) {
+      double guess = std::ceil((forward ? row.hi : row.lo) * per_position + offset);
+      if (!(guess > i)) guess = i + 1;
+      if (guess > b + 1) guess = b + 1;
+      end = static_cast<int>(guess);
+      while (end > i + 1 && !inside(row_position(row, end - 1))) --end;
+      while (end <= b && inside(after = row_position(row, end))) ++end;
+    }
+    kernel_fill_span(j, i, end - 1, kernel_run_color(w.style->runs[row.run], w.pen->color));
+    i = end;
+    if (i <= b) next_run(&row, after, forward);
+  }
 }
 
 }  // namespace
@@ -166,49 +229,23 @@ void kernel_pen_dot(double u, double v, int width, int color) {
       kernel_put_pixel(static_cast<int>(x), static_cast<int>(y), color);
     return;
   }
-  const double r = width * 0.5;
-  int first, last;
-  row_range(v, v, r, &first, &last);
-  for (int j = first; j <= last; ++j) {
-    double left = INFINITY, right = -INFINITY;
-    widen_by_disc(u, v, r, j + 0.5, &left, &right);
-    int a, b;
-    if (left <= right && column_range(left, right, &a, &b)) kernel_fill_span(j, a, b, color);
-  }
+  StrokePen pen;
+  pen.width = width;
+  pen.color = color;
+  kernel_wide_segment(DeviceSegment{u, v, u, v}, pen, 0.0, 0.0);
 }
 
-void kernel_wide_segment(double u0, double v0, double u1, double v1, const StrokePen& pen,
-                         double phase, double steps) {
-  const double r = pen.width * 0.5;
-  const double du = u1 - u0, dv = v1 - v0;
-  const double length2 = du * du + dv * dv;
-  const double reach = r * std::sqrt(length2);
-  const bool styled = pen.style && pen.style->run_count > 0;
-  int first, last;
-  row_range(std::min(v0, v1), std::max(v0, v1), r, &first, &last);
-  for (int j = first; j <= last; ++j) {
-    const double y = j + 0.5;
-    double left = INFINITY, right = -INFINITY;
-    widen_by_disc(u0, v0, r, y, &left, &right);
-    widen_by_disc(u1, v1, r, y, &left, &right);
-    if (length2 > 0.0) {
-      // The band swept by the pen's diameter: 0 <= (p - P0).d <= |d|^2 and
-      // |(p - P0) x d| <= r |d|, both linear in x along the row.
-      double lo = -INFINITY, hi = INFINITY;
-      const double ry = y - v0;
-      if (narrow(du, ry * dv - u0 * du, 0.0, length2, &lo, &hi) &&
-          narrow(dv, -u0 * dv - ry * du, -reach, reach, &lo, &hi)) {
-        left = std::min(left, lo);
-        right = std::max(right, hi);
-      }
-    }
-    int a, b;
-    if (!(left <= right) || !column_range(left, right, &a, &b)) continue;
-    if (!styled) {
-      kernel_fill_span(j, a, b, pen.color);
-      continue;
-    }
-    styled_row(pen, j, a, b, u0, v0, du, dv, length2, phase, steps);
+void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, double phase, double steps) {
+  const WideSegment w = wide_segment(segment, pen, phase, steps);
+  int rows[2];
+  row_range(w.v_lo, w.v_hi, w.r, rows);
+  for (int j = rows[0]; j <= rows[1]; ++j) {
+    double span[2];
+    row_span(w, j + 0.5, span);
+    int columns[2];
+    if (!column_range(span, columns)) continue;
+    if (!w.style) kernel_fill_span(j, columns[0], columns[1], pen.color);
+    else styled_row(w, j, columns[0], columns[1]);
   }
 }
 

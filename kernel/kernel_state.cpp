@@ -1,7 +1,6 @@
 // kernel_state.cpp: the kernel's state record, its reset and the error latch.
 
 #include "kernel/kernel_internal.h"
-#include "kernel/text_state.h"
 
 KernelState kernel_state;
 
@@ -63,7 +62,6 @@ void gk_reset() {
   set_builtin_styles();
   kernel_update_scales();
   kernel_update_clip();
-  reset_text_state();
 }
 
 namespace {

@@ -47,9 +47,7 @@ TextExtent text_extent(const StrokeFont* font, const TextSize& size, const char*
   return extent;
 }
 
-void text_layout(const StrokeFont& font, const TextSize& size, const char* text,
-                 void (*emit)(const TextSegment& segment, void* context), void* context,
-                 double* advance_x, double* advance_y) {
+TextAdvance text_layout(const StrokeFont& font, const TextSize& size, const char* text, const TextSink& sink) {
   Scale scale = scale_for(font, size);
   double pen = 0.0;  // distance along the baseline from the cursor
   for (const char* c = text; c != nullptr && *c != '\0'; ++c) {
@@ -69,9 +67,9 @@ void text_layout(const StrokeFont& font, const TextSize& size, const char* text,
       double x, y;
       scale.turn(pen + fx * scale.unit_x, fy * scale.unit_y, &x, &y);
       if (down) {
-        emit(TextSegment{last_x, last_y, x, y}, context);
+        sink.emit(TextSegment{last_x, last_y, x, y}, sink.context);
       } else if (stroke_ends) {
-        emit(TextSegment{x, y, x, y}, context);  // a stroke of one point
+        sink.emit(TextSegment{x, y, x, y}, sink.context);  // a stroke of one point
       }
       last_x = x;
       last_y = y;
@@ -79,5 +77,7 @@ void text_layout(const StrokeFont& font, const TextSize& size, const char* text,
     }
     pen += glyph.advance * scale.unit_x + scale.gap;
   }
-  scale.turn(pen, 0.0, advance_x, advance_y);
+  TextAdvance advance;
+  scale.turn(pen, 0.0, &advance.x, &advance.y);
+  return advance;
 }

@@ -36,10 +36,19 @@ struct TextSegment {
 // font the cell is still h x A tall, with no width and no descent.
 TextExtent text_extent(const StrokeFont* font, const TextSize& size, const char* text);
 
-// Calls `emit(segment, context)` for every stroke segment of `text`, in
-// order; characters without a glyph draw nothing and advance by their
-// width. Returns the offset of the cursor after the string (the advance of
-// every character and the spacing after each) in *advance_x, *advance_y.
-void text_layout(const StrokeFont& font, const TextSize& size, const char* text,
-                 void (*emit)(const TextSegment& segment, void* context), void* context,
-                 double* advance_x, double* advance_y);
+// Where the layout hands its segments: emit(segment, context) for each.
+struct TextSink {
+  void (*emit)(const TextSegment& segment, void* context) = nullptr;
+  void* context = nullptr;
+};
+
+// The offset of the cursor after a string, y upward.
+struct TextAdvance {
+  double x = 0.0, y = 0.0;
+};
+
+// Hands every stroke segment of `text` to `sink`, in order; characters
+// without a glyph draw nothing and advance by their width. Returns the
+// offset of the cursor after the string (the advance of every character and
+// the spacing after each).
+TextAdvance text_layout(const StrokeFont& font, const TextSize& size, const char* text, const TextSink& sink);

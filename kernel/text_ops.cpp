@@ -4,11 +4,10 @@
 #include <cmath>
 
 #include "kernel/kernel_internal.h"
-#include "kernel/text_state.h"
-
-TextState text_state;
 
 namespace {
+
+TextState& text_state = kernel_state.text;
 
 // Latches GK_ERR_PARAMETER and answers `fallback` for a value that is not
 // finite or lies below `lo`.
@@ -36,12 +35,10 @@ void draw_segment(const TextSegment& segment, void* data) {
   double u0, v0, u1, v1;
   if (!place(context, segment.x1, segment.y1, &u0, &v0)) return;
   if (!place(context, segment.x2, segment.y2, &u1, &v1)) return;
-  kernel_stroke_segment(u0, v0, u1, v1, context.color);
+  kernel_stroke_segment(DeviceSegment{u0, v0, u1, v1}, context.color);
 }
 
 }  // namespace
-
-void reset_text_state() { text_state = TextState{}; }
 
 TextSize text_size_now() {
   return TextSize{text_state.height, text_state.width, text_state.spacing, text_state.angle,
@@ -114,11 +111,9 @@ void gk_text(const char* text) {
   context.world = kernel_state.world_mode;
   // The colour was clamped when set; the depth may have shrunk since.
   context.color = std::min(text_state.foreground, kernel_state.max_color);
-  double advance_x = 0.0, advance_y = 0.0;
-  text_layout(text_state.font, text_size_now(), text, draw_segment, &context, &advance_x,
-              &advance_y);
-  text_state.cursor_x += advance_x;
-  text_state.cursor_y += context.world ? advance_y : -advance_y;
+  const TextAdvance advance = text_layout(text_state.font, text_size_now(), text, TextSink{draw_segment, &context});
+  text_state.cursor_x += advance.x;
+  text_state.cursor_y += context.world ? advance.y : -advance.y;
 }
 
 void gk_inq_text_extent(const char* text, double* height, double* width, double* descent) {

@@ -5,6 +5,9 @@
 #include "kernel/font_file.h"
 #include "kernel/text_layout.h"
 
+// Part of the kernel's state record (KernelState::text); gk_reset puts it
+// back to these values: no font, unit size, angle 0, colours 1 on 0, cursor
+// at the origin.
 struct TextState {
   StrokeFont font;
   int has_font = 0;
@@ -28,12 +31,6 @@ struct TextState {
   double cursor_x = 0.0;
   double cursor_y = 0.0;
 };
-
-extern TextState text_state;
-
-// Back to the start state: no font, unit size, angle 0, colours 1 on 0,
-// cursor at the origin.
-void reset_text_state();
 
 // The size record the layout works from, with the kernel's aspect.
 TextSize text_size_now();

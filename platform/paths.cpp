@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -72,7 +73,6 @@ int matches_cut_name(const std::string& component, const std::string& host_name)
 // else the first that matches it as a cut 8.3 name, else the component as
 // written.
 std::string resolve_component(const std::string& directory, const std::string& component) {
-  if (component == "." || component == "..") return component;
   std::string exact = directory + (directory.back() == '/' ? "" : "/") + component;
   struct stat info;
   if (lstat(exact.c_str(), &info) == 0) return component;
@@ -94,6 +94,29 @@ std::string resolve_component(const std::string& directory, const std::string& c
   return component;
 }
 
+// The components of the path after its drive, with "." and ".." resolved
+// as DOS resolves them: ".." goes back one directory and stops at the
+// drive's root. Resolved here, before any host name is formed, so that no
+// name reaches outside the directory its drive maps to.
+std::vector<std::string> dos_components(const char* after_drive) {
+  std::vector<std::string> components;
+  const char* p = after_drive;
+  while (*p != '\0') {
+    while (*p == '\\' || *p == '/') ++p;
+    if (*p == '\0') break;
+    const char* end = p;
+    while (*end != '\0' && *end != '\\' && *end != '/') ++end;
+    std::string component(p, static_cast<std::size_t>(end - p));
+    if (component == "..") {
+      if (!components.empty()) components.pop_back();
+    } else if (component != ".") {
+      components.push_back(component);
+    }
+    p = end;
+  }
+  return components;
+}
+
 // Host path of a DOS path; 0 when it is not in DOS form or does not fit.
 int map_dos_path(const char* dos_path, std::string* host) {
   if (dos_path == nullptr || !std::isalpha(static_cast<unsigned char>(dos_path[0])) ||
@@ -102,18 +125,11 @@ int map_dos_path(const char* dos_path, std::string* host) {
   }
   if (std::strlen(dos_path) >= PLATFORM_PATH_SIZE) return 0;
   std::string path = drive_root(dos_path[0]);
-  const char* p = dos_path + 2;
-  while (*p != '\0') {
-    while (*p == '\\' || *p == '/') ++p;
-    if (*p == '\0') break;
-    const char* end = p;
-    while (*end != '\0' && *end != '\\' && *end != '/') ++end;
-    std::string component(p, static_cast<std::size_t>(end - p));
+  for (const std::string& component : dos_components(dos_path + 2)) {
     std::string name = resolve_component(path, component);
     if (path.back() != '/') path += '/';
     path += name;
     if (path.size() >= PLATFORM_PATH_SIZE) return 0;
-    p = end;
   }
   *host = path;
   return 1;

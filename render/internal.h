@@ -37,4 +37,4 @@ inline int square_outside(double x, double y, double reach, const Box& window) {
 // The spline engine's state back to before its first setup.
 void reset_spline_engine();
 // The text measurements forgotten (the font widths are read again).
-void reset_text_state();
+void reset_text_renderer();

@@ -3,9 +3,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "config/config.h"
+#include "platform/platform.h"
 #include "config_test_util.h"
 #include "support/support.h"
 
@@ -499,6 +501,87 @@ TEST_F(ConfigKeysTest, BadLinesAmongGoodOnesAreEachReported) {
             "Improper integer:\n\txdpi = many\n"
             "Range error:\n\tticks = 9\n"
             "Incomplete line:\n\tpen2 = 1\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A name that climbs out of its directory. In DOS terms "..\" stops at the
+// root of the drive, so from D:\ it names D:\outside\secret.cnf; handed to
+// the host as it stands, plans/sub/../../outside would leave plans/.
+constexpr const char* CLIMBING_NAME = "sub\\..\\..\\outside\\secret";
+
+// A scratch tree: plans/ (drive D: when mapped) with sub/ and outside/ in
+// it, and outside/ beside it; and
+// the start directory put on D:\ (mapped) or on the scratch directory of
+// the unmapped root drive.
+class ClimbingNameTest : public ConfigTest {
+ protected:
+  void SetUp() override {
+    ConfigTest::SetUp();
+    ASSERT_FALSE(scratch_.path().empty());
+    ASSERT_TRUE(scratch_.add_directory("plans"));
+    ASSERT_TRUE(scratch_.add_directory("plans/outside"));
+    ASSERT_TRUE(scratch_.add_directory("plans/sub"));
+    ASSERT_TRUE(scratch_.add_directory("outside"));
+    saved_start_ = start_directory;
+  }
+  void TearDown() override {
+    start_directory = saved_start_;
+    unsetenv("VNTDOT_DRIVE_D");
+    ConfigTest::TearDown();
+  }
+  // Puts the start directory at D:\ with plans/ mapped as D:, or, on the
+  // unmapped root drive, at the scratch directory.
+  void start_on(bool mapped) {
+    if (mapped) {
+      setenv("VNTDOT_DRIVE_D", scratch_.path("plans").c_str(), 1);
+      start_ = "D:\\";
+    } else {
+      unsetenv("VNTDOT_DRIVE_D");
+      start_ = std::string(1, platform_root_drive()) + ":" + scratch_.path() + "/";
+      for (char& c : start_) {
+        if (c == '/') c = '\\';
+      }
+    }
+    start_directory = start_.data();
+  }
+  ScratchDir scratch_{"climb"};
+  std::string start_;
+  char* saved_start_ = nullptr;
+};
+
+TEST_F(ClimbingNameTest, ReadAndWriteStayInsideTheMappedDirectory) {
+  start_on(true);
+  const std::string inside = scratch_.path("plans/outside");
+  write_file(inside + "/secret.cnf", "xmax = 1234\n");
+  write_file(scratch_.path("outside/secret.cnf"), "xmax = 4321\n");
+  EXPECT_EQ(read_config(CLIMBING_NAME), 1);
+  EXPECT_EQ(prt.xmax, 1234) << "read from plans/outside";
+
+  dry_run = 1;
+  std::remove((inside + "/secret.cnf").c_str());
+  std::remove(scratch_.path("outside/secret.cnf").c_str());
+  feed_keys(std::string("y") + CLIMBING_NAME + "\r");
+  EXPECT_EQ(quietly([] { return offer_config_save(); }), 1);
+  EXPECT_NE(read_file(inside + "/secret.cnf").find("xmax = 1234\n"), std::string::npos);
+  EXPECT_EQ(read_file(scratch_.path("outside/secret.cnf")), "<missing>");
+  EXPECT_EQ(errors(), "");
+}
+
+TEST_F(ClimbingNameTest, UnmappedDriveResolvesDotsBeforeTheHostSeesThem) {
+  // A name through a directory that does not exist, and back out of it:
+  // DOS never looks at "missing", so the file is found.
+  start_on(false);
+  write_file(scratch_.path("outside/secret.cnf"), "xmax = 2345\n");
+  EXPECT_EQ(read_config("missing\\..\\outside\\secret"), 1);
+  EXPECT_EQ(prt.xmax, 2345);
+  dry_run = 1;
+  feed_keys("ymissing\\.\\..\\outside\\written\r");
+  EXPECT_EQ(quietly([] { return offer_config_save(); }), 1);
+  EXPECT_NE(read_file(scratch_.path("outside/written.cnf")).find("xmax = 2345\n"), std::string::npos);
+  EXPECT_EQ(errors(), "");
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ TEST(TextLayout, PlacesStrokesFromTheCellCorner) {
   };
   for (const Case& c : cases) {
     Collected got;
-    double ax = 0, ay = 0;
-    text_layout(font, {20, 1, 0, c.angle, 1}, "I.A", collect, &got, &ax, &ay);
+    const TextAdvance advance = text_layout(font, {20, 1, 0, c.angle, 1}, "I.A", TextSink{collect, &got});
+    const double ax = advance.x, ay = advance.y;
     ASSERT_EQ(got.segments.size(), 2u) << c.name;
     const TextSegment* want[2] = {&c.bar, &c.dot};
     for (int i = 0; i < 2; ++i) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
-#include "kernel/text_state.h"
+#include "kernel/kernel_internal.h"
 #include "tests/kernel/font_test_support.h"
 
 namespace {
@@ -27,7 +27,6 @@ struct Raster {
 
   Raster(int width, int height) {
     gk_reset();
-    reset_text_state();
     gk_set_drange(width - 1, height - 1);
     gk_set_max_color(3);
     block.assign(static_cast<std::size_t>((width * 2 + 7) / 8) * height, 0);
@@ -169,7 +168,6 @@ TEST(KernelText, LoadFontRefusesBadFilesAndKeepsTheFontBefore) {
   cut.pop_back();
   const std::string truncated = font_test::write_font("text_test_cut.fnt", cut);
   gk_reset();
-  reset_text_state();
   gk_load_font(good.c_str());
   gk_set_text_size(10, 1, 0);
   double h = 0, w = 0, d = 0;
@@ -206,13 +204,13 @@ TEST(KernelText, AttributesOutOfRangeAreClampedAndLatched) {
   gk_inq_error(&op, &error);
   EXPECT_EQ(op, GK_OP_SET_TEXT_COLOR);
   EXPECT_EQ(error, GK_ERR_PARAMETER);
-  EXPECT_EQ(text_state.foreground, 3);
+  EXPECT_EQ(kernel_state.text.foreground, 3);
 
   gk_set_text_size(-2, 1, 0);
   gk_inq_error(&op, &error);
   EXPECT_EQ(op, GK_OP_SET_TEXT_SIZE);
   EXPECT_EQ(error, GK_ERR_PARAMETER);
-  EXPECT_EQ(text_state.height, 0.0);
+  EXPECT_EQ(kernel_state.text.height, 0.0);
 
   gk_text("F");  // no font loaded
   gk_inq_error(&op, &error);

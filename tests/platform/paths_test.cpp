@@ -53,13 +53,37 @@ TEST_F(PathTest, DosNamesFindHostFiles) {
       {"X:\\plans\\SITE.DWG", "~/Plans/Site.dwg"},  // first in sorted order
       {"X:\\plans\\longbase.dwg", "~/Plans/longbase1.dwg"},
       {"X:/plans/sub/INNER.dwg", "~/Plans/Sub/inner.dwg"},
-      {"X:\\plans\\sub\\..\\notes.txt", "~/Plans/Sub/../notes.txt"},
+      {"X:\\plans\\sub\\..\\notes.txt", "~/Plans/notes.txt"},
       {"X:\\plans\\site.dw", "~/Plans/site.dw"},   // not a cut name: kept
       {"X:\\plans\\new.cnf", "~/Plans/new.cnf"},   // to be created
       {"X:\\nowhere\\new.cnf", "~/nowhere/new.cnf"},
       {"X:\\", "~"},
       {"plans\\site.dwg", "<refused>"},
       {"", "<refused>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host(c.dos), c.host) << "DOS path " << c.dos;
+  }
+}
+
+// "." and ".." are resolved in DOS terms before a host name is formed:
+// ".." stops at the drive's root, so no name leaves the directory that its
+// drive maps to.
+TEST_F(PathTest, DotComponentsStayInsideTheDrive) {
+  unsetenv("VNTDOT_DRIVE_Q");
+  struct Case {
+    const char* dos;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"X:\\sub\\..\\..\\..\\outside\\secret.dwg", "~/outside/secret.dwg"},
+      {"X:\\..\\secret.dwg", "~/secret.dwg"},
+      {"X:\\plans\\.\\sub\\.\\inner.dwg", "~/Plans/Sub/inner.dwg"},
+      {"X:\\plans\\sub\\..\\..\\plans\\notes.txt", "~/Plans/notes.txt"},
+      {"X:/plans/../../../notes.txt", "~/notes.txt"},
+      {"X:\\..", "~"},
+      {"Q:\\tmp\\..\\..\\..\\etc\\secret", "/etc/secret"},
+      {"Q:\\..\\tmp", "/tmp"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(host(c.dos), c.host) << "DOS path " << c.dos;
