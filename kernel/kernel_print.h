@@ -73,6 +73,7 @@ struct PrintState {
   DocumentState document;             // the document going to `sink`
   PageBuffer page;
   int page_in_progress = 0;           // strips gathered, page not yet complete
+  Bytes out;                          // a page's bytes; kept to reuse its memory
 };
 
 // ---------------------------------------------------------------------------

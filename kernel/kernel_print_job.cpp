@@ -208,7 +208,8 @@ void emit_page(int form_feed) {
   }
   Bytes turned;
   const PageImage image = page_image(job.page, &turned);
-  Bytes out;
+  Bytes& out = job.out;
+  out.clear();
   const int number = job.pages + 1;
   if (page_has_own_output()) {
     PrinterSink sink;
