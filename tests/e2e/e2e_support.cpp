@@ -13,6 +13,15 @@
 #include "tests/kernel/print_test_support.h"
 #include "tools/drawing_writer/example_drawing.h"
 
+int band_row(const PrintSetup& setup) {
+  const ResolutionMenu& menu = resolution_menu_of(setup.printer);
+  if (setup.row >= menu.count) return 0;
+  PrinterSettings settings;
+  settings.printer = static_cast<int16_t>(setup.printer);
+  settings.dpi_setting = menu.rows[setup.row].dpi_setting;
+  return band_output_of(settings) != BANDS_THROUGH_DRIVER;
+}
+
 std::string describe(const PrintSetup& setup) {
   const ResolutionMenu& menu = resolution_menu_of(setup.printer);
   std::ostringstream text;
@@ -30,6 +39,7 @@ std::string configuration_text(const PrintSetup& setup) {
   const ResolutionMenu& menu = resolution_menu_of(setup.printer);
   std::ostringstream text;
   text << "printer# = " << setup.printer << "\n";
+  if (!setup.driver_text.empty() && band_row(setup)) text << "printer# = 19\nprn_name = test.prn\n";
   if (setup.row < menu.count) {
     const ResolutionRow& row = menu.rows[setup.row];
     text << "dpi_setting = " << row.dpi_setting << "\nxdpi = " << row.xdpi << "\nydpi = " << row.ydpi
@@ -132,7 +142,9 @@ BatchPrint print_drawing(const ScratchDir& dir, const std::string& drawing, cons
   dir.add_file("drawing.dwg", drawing);
   dir.add_file("vntdot.cnf", configuration_text(setup));
   // Kernel files are looked up in the working directory first.
-  if (!setup.driver_text.empty()) dir.add_file(printer_entry(setup.printer).driver, setup.driver_text);
+  if (!setup.driver_text.empty()) {
+    dir.add_file(band_row(setup) ? "test.prn" : printer_entry(setup.printer).driver, setup.driver_text);
+  }
   const std::set<std::string> before = names_in(dir.path());
   std::vector<std::string> arguments = {"drawing.dwg", "-b"};
   arguments.insert(arguments.end(), setup.options.begin(), setup.options.end());
@@ -177,6 +189,20 @@ Page padded(const Page& page, int width, int height) {
   out.resize(rows);
   for (std::string& row : out) {
     if (static_cast<int>(row.size()) < width) row.resize(static_cast<std::size_t>(width), '.');
+  }
+  return out;
+}
+
+// The page without the paper beyond `width` x `height` dots.
+Page trimmed(const Page& page, int width, int height) {
+  Page out = page;
+  while (static_cast<int>(out.size()) > height && out.back().find_first_not_of('.') == std::string::npos) {
+    out.pop_back();
+  }
+  for (std::string& row : out) {
+    if (static_cast<int>(row.size()) > width && row.find_first_not_of('.', static_cast<std::size_t>(width)) == std::string::npos) {
+      row.resize(static_cast<std::size_t>(width));
+    }
   }
   return out;
 }
@@ -229,7 +255,10 @@ int read_pages(const ScratchDir& dir, const std::vector<std::string>& files,
       return 0;
     }
   }
-  for (const Picture& picture : pictures) {
+  for (Picture picture : pictures) {
+    // A renderer rounds a page of fractional points up to one more dot,
+    // which stays paper.
+    if (format == "pdf") picture = trimmed(picture, width, height);
     set->decoded_sizes.push_back(size_of(picture));
     set->pages.push_back(padded(picture, width, height));
   }

@@ -23,9 +23,15 @@ struct PrintSetup {
   int xmax = 0, ymax = 0;  // the page in dots (portrait); 0: the row's
   std::vector<std::string> options;  // more command-line options, such as "-t"
   // A driver of the test's own in place of the shipped one (written under
-  // the shipped driver's name into the directory), or empty.
+  // the shipped driver's name into the directory), or empty. For a row that
+  // the printer prints by direct band output, the driver is made the
+  // current one as printer 19 ("Other kernel driver") with the printer's
+  // colours, so that the same page goes through the kernel's driver.
   std::string driver_text;
 };
+
+// 1 when the set-up's printer and row print by direct band output.
+int band_row(const PrintSetup& setup);
 
 // "printer 8 (HP LaserJet) row 2 (150 x 150 dpi) landscape": for messages.
 std::string describe(const PrintSetup& setup);

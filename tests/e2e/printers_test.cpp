@@ -77,14 +77,9 @@ class CatalogueTest : public ::testing::TestWithParam<PrintSetup> {
 TEST_P(CatalogueTest, PrintsTheExampleAsTheSamePixelsInEveryFormat) {
   const PrintSetup setup = GetParam();
   const std::string what = describe(setup);
-  const ResolutionRow& row = resolution_menu_of(setup.printer).rows[setup.row];
   const std::string shipped = shipped_file(printer_entry(setup.printer).driver);
   ASSERT_FALSE(shipped.empty()) << what;
-  PrinterSettings settings;
-  settings.printer = static_cast<int16_t>(setup.printer);
-  settings.dpi_setting = row.dpi_setting;
-  const bool bands = band_output_of(settings) != BANDS_THROUGH_DRIVER;
-  const std::string format = bands ? "band" : driver_value(shipped, "format");
+  const std::string format = band_row(setup) ? "band" : driver_value(shipped, "format");
 
   PageSet shipped_set;
   const Page page = print("", format, &shipped_set);
@@ -97,13 +92,17 @@ TEST_P(CatalogueTest, PrintsTheExampleAsTheSamePixelsInEveryFormat) {
   const PageGeometry g = page_geometry(setup, "png");
   EXPECT_EQ(png_set.png_xdpi, g.xdpi) << what << ": resolution across";
   EXPECT_EQ(png_set.png_ydpi, g.ydpi) << what << ": resolution down";
+  // Two-colour pages compare as ink and paper (decoders of printer
+  // languages know no colour indices).
   const bool colours = page != ink_only(page);
-  EXPECT_EQ(difference(colours ? png : ink_only(png), page), "") << what << ": " << format << " against png";
+  EXPECT_EQ(difference(colours ? png : ink_only(png), colours ? page : ink_only(page)), "")
+      << what << ": " << format << " against png";
 
   PageSet pdf_set;
   const Page pdf = print(driver_as(with_test_colours(shipped), "pdf", "%n.pdf"), "pdf", &pdf_set);
   if (!pdf.empty()) {
-    EXPECT_EQ(difference(png, pdf), "") << what << ": pdf against png";
+    EXPECT_EQ(difference(colours ? png : ink_only(png), colours ? pdf : ink_only(pdf)), "")
+        << what << ": pdf against png";
     ASSERT_EQ(pdf_set.pdf_points.size(), 1u) << what;
     EXPECT_NEAR(pdf_set.pdf_points[0].first, 72.0 * g.width / g.xdpi, 0.01) << what << ": pdf width";
     EXPECT_NEAR(pdf_set.pdf_points[0].second, 72.0 * g.height / g.ydpi, 0.01) << what << ": pdf height";

@@ -116,9 +116,25 @@ std::string setup_name(const ::testing::TestParamInfo<PrintSetup>& info) {
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, ScaleTest, ::testing::ValuesIn(every_row()), setup_name);
 
+// 1 when `page` has ink at (x, y) or at a dot next to it.
+bool ink_near(const Page& page, int x, int y) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int u = x + dx, v = y + dy;
+      if (v >= 0 && v < static_cast<int>(page.size()) && u >= 0 && u < static_cast<int>(page[v].size()) &&
+          page[v][u] != '.') {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // A fitted print over across x up pages with ticks against one page of the
-// tiling's whole size: every dot the same but the ticks' and those within
-// a dot of a seam between pages.
+// tiling's whole size: outside the ticks, every dot of ink of either lies
+// within a dot of ink of the other (a chord cut at a page's edge may be
+// walked a dot aside), so each part of the drawing is on the pages once;
+// and every page has its four corner ticks.
 void expect_tiling_matches_one_page(int printer, int row_number, int orientation, int across, int up) {
   PrintSetup tiled;
   tiled.printer = printer, tiled.row = row_number, tiled.orientation = orientation;
@@ -140,25 +156,34 @@ void expect_tiling_matches_one_page(int printer, int row_number, int orientation
   PageSet one;
   ASSERT_EQ(print_pages(single, scale_drawing(), "png", &one, &why), 1) << describe(single) << ": " << why;
   ASSERT_EQ(one.pages.size(), 1u) << describe(single);
+  const Page& big = one.pages[0];
 
   const Page whole = mosaic(pages.pages, across, up, g.width, g.height);
-  ASSERT_EQ(whole.size(), one.pages[0].size()) << what;
+  ASSERT_EQ(whole.size(), big.size()) << what;
   const int tick_x = g.xdpi / 16, tick_y = g.ydpi / 16;
-  long differing = 0, ticks_found = 0;
+  long differing = 0, ticks_found = 0, ink = 0;
   for (int y = 0; y < static_cast<int>(whole.size()); ++y) {
     const int py = y % g.height;
     for (int x = 0; x < static_cast<int>(whole[y].size()); ++x) {
       const int px = x % g.width;
-      const bool near_seam = (px <= 1 || px >= g.width - 2) || (py <= 1 || py >= g.height - 2);
-      const bool in_tick = (px <= tick_x || px >= g.width - 1 - tick_x) && (py <= tick_y || py >= g.height - 1 - tick_y);
-      if (in_tick && (px == 0 || px == g.width - 1) && (py == 0 || py == g.height - 1) && whole[y][x] != '.') {
-        ++ticks_found;
+      const bool corner_x = px <= tick_x || px >= g.width - 1 - tick_x;
+      const bool corner_y = py <= tick_y || py >= g.height - 1 - tick_y;
+      if (corner_x && corner_y) {
+        ticks_found += (px == 0 || px == g.width - 1) && (py == 0 || py == g.height - 1) && whole[y][x] != '.';
+        continue;
       }
-      if (near_seam || in_tick) continue;
-      differing += whole[y][x] != one.pages[0][y][x];
+      const bool tiled_ink = whole[y][x] != '.', single_ink = big[y][x] != '.';
+      ink += tiled_ink;
+      if ((tiled_ink && !ink_near(big, x, y)) || (single_ink && !ink_near(whole, x, y))) {
+        if (differing++ < 8) {
+          ADD_FAILURE() << what << ": dot (" << x << ", " << y << ") of the tiling, (" << px << ", " << py
+                        << ") of its page, is '" << whole[y][x] << "', on one page '" << big[y][x] << "'";
+        }
+      }
     }
   }
-  EXPECT_EQ(differing, 0) << what << ": dots that differ from the one-page print";
+  EXPECT_GT(ink, 1000) << what;
+  EXPECT_EQ(differing, 0) << what << ": dots of the tiling without their match on one page";
   EXPECT_EQ(ticks_found, 4L * across * up) << what << ": tick corners";
 }
 
