@@ -67,6 +67,13 @@ int fill(DrawingFile* file) {
 // Copies up to `size` bytes into `out` and returns how many came; a short
 // read raises read_failed. `out` may be null to skip.
 std::size_t take(DrawingFile* file, void* out, std::size_t size) {
+  // Most fields lie wholly within the bytes at hand.
+  if (size <= file->available) {
+    if (out != nullptr) std::memcpy(out, file->bytes, size);
+    file->bytes += size;
+    file->available -= size;
+    return size;
+  }
   std::size_t done = 0;
   uint8_t* to = static_cast<uint8_t*>(out);
   while (done < size && fill(file)) {
