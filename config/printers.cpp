@@ -73,16 +73,6 @@ constexpr ResolutionRow epson_jx_rows[] = {
     {"120 x 72 dpi", 1, 120, 72, 960, 720, 8, KEEP, SAME},
     {"240 x 72 dpi", 2, 240, 72, 1920, 720, 8, KEEP, SAME},
 };
-constexpr ResolutionRow epson_lq_rows[] = {
-    {" 60 x 180 dpi", 0, 60, 180, 480, 1800, 24, KEEP, SAME},
-    {" 60 x 180 dpi wide", 1, 60, 180, 816, 1800, 24, KEEP, SAME},
-    {" 90 x 180 dpi", 2, 90, 180, 720, 1800, 24, KEEP, SAME},
-    {" 90 x 180 dpi wide", 3, 90, 180, 1224, 1800, 24, KEEP, SAME},
-    {"120 x 180 dpi", 4, 120, 180, 960, 1800, 24, KEEP, SAME},
-    {"120 x 180 dpi wide", 5, 120, 180, 1632, 1800, 24, KEEP, SAME},
-    {"180 x 180 dpi", 6, 180, 180, 1440, 1800, 24, KEEP, SAME},
-    {"180 x 180 dpi wide", 7, 180, 180, 2448, 1800, 24, KEEP, SAME},
-};
 constexpr ResolutionRow genicom_rows[] = {
     {" 72 x 72 dpi", 0, 72, 72, 576, 720, 24, KEEP, SAME},
     {" 72 x 72 dpi wide", 1, 72, 72, 875, 720, 24, KEEP, SAME},
@@ -95,6 +85,7 @@ constexpr ResolutionRow prism_rows[] = {
     {"84 x 84 dpi", 0, 84, 84, 692, 840, 24, KEEP, SAME},
     {"84 x 84 dpi wide", 1, 84, 84, 1100, 840, 24, KEEP, SAME},
 };
+// The Epson LQ 2500's menu is the first eight rows, up to 180 x 180 dpi.
 constexpr ResolutionRow nec_rows[] = {
     {" 60 x 180 dpi", 0, 60, 180, 480, 1800, 24, KEEP, SAME},
     {" 60 x 180 dpi wide", 1, 60, 180, 816, 1800, 24, KEEP, SAME},
@@ -137,12 +128,15 @@ constexpr ResolutionMenu menu_of(const ResolutionRow (&rows)[N], int default_row
   return ResolutionMenu{rows, static_cast<int16_t>(N), static_cast<int16_t>(default_row), keys};
 }
 
+constexpr int EPSON_LQ_ROWS = 8;
+constexpr ResolutionMenu epson_lq_menu{nec_rows, EPSON_LQ_ROWS, 7, ROW_KEYS};
+
 // Indexed by printer number 0..18.
 constexpr int MENU_PRINTERS = 19;
 constexpr ResolutionMenu resolution_menus[MENU_PRINTERS] = {
     menu_of(act2_rows, 0),        menu_of(colormaster_rows, 0), menu_of(cordata_rows, 0),
     menu_of(diablo_rows, 0),      menu_of(epson_ex_rows, 3),    menu_of(epson_jx_rows, 1),
-    menu_of(epson_lq_rows, 7),    menu_of(genicom_rows, 3),     menu_of(laserjet_rows, 1),
+    epson_lq_menu,                menu_of(genicom_rows, 3),     menu_of(laserjet_rows, 1),
     menu_of(laserjet_rows, 1),    menu_of(paintjet_rows, 1),    menu_of(thinkjet_rows, 0),
     menu_of(epson_family_rows, 1), menu_of(colorjet_rows, 0),   menu_of(prism_rows, 0),
     menu_of(mitsubishi_rows, 0),  menu_of(quadjet_rows, 0),     menu_of(toshiba_rows, 0),

@@ -367,6 +367,13 @@ int sym_find(EntityNode* const* head, const char* name, EntityNode** result);
 // Extents (they only ever enlarge the box)
 // ---------------------------------------------------------------------------
 
+// Measures a text entity: the corners of the rectangle it covers,
+// untransformed, c1 of the smallest x and the largest y, c2 of the largest x
+// and the smallest y. The renderer installs its text_box here; a program
+// without the renderer measures a text as its insertion point.
+using TextBoxHook = void (*)(const TextData* text, Point* c1, Point* c2);
+inline TextBoxHook text_box_hook = nullptr;
+
 void box_empty(Box* box);
 void box_add_point(Box* box, Point point);
 void ent_extents(const EntityNode* node, Box* box);

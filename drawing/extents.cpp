@@ -31,10 +31,15 @@ void arc_extents(const ArcData* arc, Box* box) {
   }
 }
 
-// A text's box is its insertion point until text measurement is available.
-// FIXME: use text_box once the text renderer provides it.
 void text_extents(const TextData* text, Box* box) {
-  box_add_point(box, Point{text->placement.x, text->placement.y});
+  if (text_box_hook == nullptr) {
+    box_add_point(box, Point{text->placement.x, text->placement.y});
+    return;
+  }
+  Point c1, c2;
+  text_box_hook(text, &c1, &c2);
+  box_add_point(box, c1);
+  box_add_point(box, c2);
 }
 
 void instance_extents(const GroupData* group, Box* box) {

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "kernel/kernel_print.h"
 
@@ -25,12 +24,21 @@ void put_command(Bytes* out, const char* group, long value, char letter) {
   put_text(out, text);
 }
 
+uint64_t load_word(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
 // TIFF PackBits: runs of three or more equal bytes repeat, the rest go
 // literally, at most 128 bytes a control byte.
 void pack_bits(const uint8_t* row, std::size_t n, Bytes* out) {
   std::size_t i = 0;
   while (i < n) {
     std::size_t run = 1;
+    // Paper comes in long runs: measure them a word at a time.
+    if (row[i] == 0)
+      while (i + run + 8 <= n && run + 8 <= 128 && load_word(row + i + run) == 0) run += 8;
     while (i + run < n && run < 128 && row[i + run] == row[i]) ++run;
     if (run >= 3 || (run == 2 && i + run == n)) {
       out->push_back(static_cast<uint8_t>(257 - run));
@@ -58,6 +66,11 @@ void delta_row(const uint8_t* row, const uint8_t* seed, std::size_t n, Bytes* ou
   std::size_t position = 0;  // first byte after the last replaced one
   std::size_t i = 0;
   while (i < n) {
+    // Most of a drawing's row repeats the row above: skip it a word at a time.
+    if (i + 8 <= n && std::memcmp(row + i, seed + i, 8) == 0) {
+      i += 8;
+      continue;
+    }
     if (row[i] == seed[i]) {
       ++i;
       continue;
@@ -127,9 +140,10 @@ int pcl_page(const PageImage& page, int form_feed, Bytes* out) {
     }
     packed.clear();
     delta.clear();
-    pack_bits(row.data(), used, &packed);
     delta_row(row.data(), seed.data(), width_bytes, &delta);
-    const int best = delta.size() < packed.size() ? 3 : 2;
+    // PackBits needs two bytes at least for a row with ink.
+    if (delta.size() > 2) pack_bits(row.data(), used, &packed);
+    const int best = delta.size() <= 2 || delta.size() < packed.size() ? 3 : 2;
     const Bytes& data = best == 3 ? delta : packed;
     char text[48];
     if (best != mode)

@@ -36,6 +36,9 @@ void draw_node(EntityNode* node, int attributes, Sweep sweep) {
     case ENT_MARKER:
       draw_marker(static_cast<const MarkerData*>(node->data), attributes);
       break;
+    case ENT_TEXT:
+      draw_text(static_cast<const TextData*>(node->data), attributes);
+      break;
     case ENT_GROUP:
       draw_group(static_cast<const GroupData*>(node->data), attributes);
       break;
@@ -66,6 +69,7 @@ void reset_render() {
   render_windows = RenderWindows{};
   walk_depth = 0;
   reset_spline_engine();
+  reset_text_renderer();
 }
 
 void set_render_window(const RenderWindow& w) {
@@ -150,7 +154,10 @@ void draw_entity_list(EntityNode* list) {
 void walk_entity_list(EntityNode* list, int attributes) {
   print_aborted = 0;
   if (list != nullptr) {
-    if (walk_depth == 0) refresh_render_windows();
+    if (walk_depth == 0) {
+      refresh_render_windows();
+      reset_symbol_ink();
+    }
     ++walk_depth;
     if (sweep_list(list, attributes, Sweep::curves)) sweep_list(list, attributes, Sweep::others);
     --walk_depth;

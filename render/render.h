@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "config/config.h"
 #include "drawing/drawing.h"
 #include "geom/geom.h"
 #include "gfx/gfx.h"
@@ -251,3 +252,52 @@ void draw_group(const GroupData* group, int attributes);
 // The symbol's entities in the current matrix, unless its mapped box lies
 // outside the window.
 void draw_symbol(const EntityNode* symbol, int attributes);
+
+// ---------------------------------------------------------------------------
+// Text
+// ---------------------------------------------------------------------------
+
+// Per font number 0..18: a value not used, the character spacing, the line
+// spacing and the width factor.
+struct FontMetrics {
+  float unused = 0;
+  float char_spacing = 1.5f;
+  float line_spacing = 1.5f;
+  float width_factor = 0.6f;
+};
+extern const FontMetrics font_metrics[FONT_COUNT];
+
+// Text character to font character; 0 drops the character.
+extern const uint8_t char_map[256];
+
+// The longest text line (a text holds at most STRING_LIMIT characters).
+constexpr int TEXT_LINE_LIMIT = STRING_LIMIT;
+
+// The font number a text entity is drawn with: its own, or font 0 for a
+// number the font table does not have.
+int entity_font(const TextData* text);
+
+void draw_text(const TextData* text, int attributes);
+// Copies the line at *cursor through char_map into `line` (TEXT_LINE_LIMIT +
+// 1 characters), steps *cursor past it and its one CR or LF, and returns its
+// length; 0 at the end of the text. A line that starts on CR or LF is one
+// blank.
+int next_text_line(const char** cursor, char* line);
+// Sets the kernel's text state for line `index` of the entity placed at the
+// mapped placement `t` and computes the line's start p and the end q of its
+// baseline. Line 0 must come first: it moves t and fixes the state the later
+// lines use. 1 when the line is drawn with the font, 0 when greeked.
+int place_text_line(Placement* t, const char* line, int index, const TextData* text, Point* p,
+                    Point* q);
+// The width of a mapped line at `height` with width factor `factor`, from
+// the advance widths of the file of loaded_font, as the kernel draws it; 0
+// when the file cannot be read.
+double text_width(const char* line, double height, double factor);
+// Widths of the first and the widest line of a text, and the height of all
+// its lines; `height` is the text height in, or text_default_height when
+// `use_default_height` is set.
+void text_extent(const char* text, double* first_width, double* widest, double* height,
+                 int use_default_height);
+// The rectangle a text covers, untransformed: c1 the corner of the smallest
+// x and the largest y, c2 of the largest x and the smallest y.
+void text_box(const TextData* text, Point* c1, Point* c2);

@@ -24,26 +24,6 @@
 
 namespace {
 
-// An asymmetric drawing, 26 x 34: an "F" near the top left, a diagonal, a
-// blank band (rows 14..23) and a scatter of dots. Colour pictures use the
-// indices 1..7 in turn.
-Picture test_picture(int colors) {
-  Picture p(34, std::string(26, '.'));
-  int next = 0;
-  auto ink = [&](int x, int y) {
-    p[y][x] = colors == 2 ? '#' : "1234567"[next++ % 7];
-  };
-  for (int y = 1; y < 12; ++y) ink(2, y);
-  for (int x = 2; x < 9; ++x) ink(x, 1), ink(x < 7 ? x : 6, 6);
-  for (int i = 0; i < 13; ++i) ink(10 + i, i);
-  for (int i = 0; i < 40; ++i) {
-    const int x = (i * 17 + 5) % 26, y = 24 + (i * 7) % 10;
-    ink(x, y);
-  }
-  ink(25, 33);
-  return p;
-}
-
 // `decoded` padded with paper to the size of `expected`; ink outside that
 // size is kept so that the comparison fails.
 Picture padded(Picture decoded, const Picture& expected) {
@@ -331,6 +311,11 @@ TEST_F(PrintTest, SwapPrintAreaAndCopiesActAsTheAttributesSay) {
   Picture half = picture;
   for (std::string& row : half)
     for (std::size_t x = 13; x < row.size(); ++x) row[x] = '.';
+  EXPECT_EQ(show(page), show(half));
+  StripPlan landscape;
+  landscape.landscape = 1;
+  ASSERT_EQ(print_picture(picture, landscape), 0);
+  ASSERT_TRUE(decode_png(read_file(dir.path("plan-3.png")), &page, &dx, &dy));
   EXPECT_EQ(show(page), show(half));
   gk_set_print_area(0.0, 0.0, 1.0, 1.0, -1, -1);
 

@@ -46,32 +46,6 @@ void put_dot(Picture* page, int x, int y, char c) {
   row[x] = c;
 }
 
-// Runs a program (no shell) and collects its standard output; 1 when it
-// ended with status 0.
-int run_program(const std::vector<std::string>& args, std::string* output) {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return 0;
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipe_ends[1], 1);
-    close(pipe_ends[0]);
-    close(pipe_ends[1]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipe_ends[1]);
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) output->append(buffer, n);
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -137,6 +111,50 @@ int rgb_picture(int width, int height, const std::vector<unsigned char>& rgb, in
 }
 
 }  // namespace
+
+int run_program(const std::vector<std::string>& args, std::string* output) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return 0;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipe_ends[1], 1);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipe_ends[1]);
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) output->append(buffer, n);
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// An asymmetric drawing, 26 x 34: an "F" near the top left, a diagonal, a
+// blank band (rows 14..23) and a scatter of dots. Colour pictures use the
+// indices 1..7 in turn.
+Picture test_picture(int colors) {
+  Picture p(34, std::string(26, '.'));
+  int next = 0;
+  auto ink = [&](int x, int y) {
+    p[y][x] = colors == 2 ? '#' : "1234567"[next++ % 7];
+  };
+  for (int y = 1; y < 12; ++y) ink(2, y);
+  for (int x = 2; x < 9; ++x) ink(x, 1), ink(x < 7 ? x : 6, 6);
+  for (int i = 0; i < 13; ++i) ink(10 + i, i);
+  for (int i = 0; i < 40; ++i) {
+    const int x = (i * 17 + 5) % 26, y = 24 + (i * 7) % 10;
+    ink(x, y);
+  }
+  ink(25, 33);
+  return p;
+}
 
 std::string driver_text(const std::string& format, const std::string& output, int colors,
                         int dpi_x, int dpi_y) {

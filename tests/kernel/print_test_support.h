@@ -22,6 +22,10 @@ std::string driver_text(const std::string& format, const std::string& output, in
 // 1 black, then red, green, blue, cyan, magenta, yellow).
 extern const unsigned char TEST_RGB[8][3];
 
+// An asymmetric drawing, 26 x 34: an "F" near the top left, a diagonal, a
+// blank band (rows 14..23) and a scatter of dots; `colors` 2 or 8.
+Picture test_picture(int colors);
+
 // How a picture is printed.
 struct StripPlan {
   int landscape = 0;      // the picture is the upright drawing; strips are columns
@@ -52,6 +56,10 @@ int decode_escp(const std::string& bytes, int width, int dpi_y, std::vector<Pict
 // sizes in points from pdfinfo. Colours map back to indices of TEST_RGB.
 int decode_pdf(const std::string& path, int dpi, int two_colors, std::vector<Picture>* pages,
                std::vector<std::pair<double, double>>* sizes);
+
+// Runs a program (no shell) and collects its standard output; 1 when it
+// ended with status 0.
+int run_program(const std::vector<std::string>& args, std::string* output);
 
 // The picture's rows joined with newlines, for failure messages.
 std::string show(const Picture& picture);

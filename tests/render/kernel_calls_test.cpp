@@ -2,6 +2,7 @@
 // wrappers around the kernel's drawing operations (the calls still draw).
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,14 @@ void __real__Z9gk_circled(double r);
 void __real__Z6gk_arcddd(double r, double a1, double a2);
 void __real__Z12gk_set_colori(int c);
 void __real__Z17gk_set_line_stylei(int s);
+int __real__Z9load_fonti(int n);
+
+// Font files the test pretends are missing: load_font refuses them.
+int missing_font = -1;
+int __wrap__Z9load_fonti(int n) {
+  if (n == missing_font) return 0;
+  return __real__Z9load_fonti(n);
+}
 
 void __wrap__Z11gk_move_absdd(double x, double y) {
   record("move %.4g %.4g", x, y);
@@ -165,14 +174,44 @@ TEST_F(KernelCallsTest, MarkerGlyphsFollowTheirPlacement) {
                                                        "line 9 10", "move 50 50", "circle 1"}));
 }
 
-TEST_F(KernelCallsTest, AMarkerIsCulledByTheSquareOfItsLargerSize) {
-  // sx 1, sy 3: the square of half size 3 about x 203.9 reaches into the
-  // window (0..200, widened by the pen's reach of 1.5 dots); about 204.6 it
-  // does not.
-  add_marker(&cell.visible, 19, at(204.6f, 100, 1, 3));
-  add_marker(&cell.visible, 19, at(203.9f, 100, 1, 3));
+TEST_F(KernelCallsTest, AMarkerIsCulledByTheReachOfItsLargerSize) {
+  // sx 1, sy 3: a glyph reaches 2.5 x 3 from its position. About x 208.4
+  // that reaches into the window (0..200, widened by the pen's reach of 1.5
+  // dots); about 209.6 it does not.
+  add_marker(&cell.visible, 19, at(209.6f, 100, 1, 3));
+  add_marker(&cell.visible, 19, at(208.4f, 100, 1, 3));
   drawing_calls();
   EXPECT_EQ(count_of("move"), 1) << joined();
+}
+
+void add_text(EntityNode** list, const char* text, Placement placement, int font) {
+  TextData body;
+  body.header.style = static_cast<uint8_t>(font);
+  body.placement = placement;
+  body.text = const_cast<char*>(text);
+  body.length = static_cast<int16_t>(std::strlen(text));
+  ASSERT_TRUE(ent_new_text(list, &body));
+}
+
+TEST_F(KernelCallsTest, AMissingFontIsReportedForEveryTextThatNeedsIt) {
+  add_text(&cell.visible, "L AB", at(20, 20, 5, 7), 0);
+  add_text(&cell.visible, "L CD", at(20, 60, 5, 7), 5);
+  add_text(&cell.visible, "L EF", at(20, 100, 5, 7), 5);
+  missing_font = 5;
+  console_script_input("", "  ");  // the keys the two messages wait for
+  ::testing::internal::CaptureStderr();
+  drawing_calls();
+  const std::string shown = ::testing::internal::GetCapturedStderr();
+  missing_font = -1;
+  EXPECT_EQ(shown, "Unable to load font file: vntf109.fnt\n"
+                   "Unable to load font file: vntf109.fnt\n");
+  EXPECT_EQ(loaded_font, 0) << "the font loaded before stays";
+}
+
+TEST_F(KernelCallsTest, ATextOutsideTheWindowLeavesTheColoursAlone) {
+  add_text(&cell.visible, "L AB", at(260, 20, 5, 7), 0);
+  add_text(&cell.visible, "L AB", at(20, -30, 5, 7), 0);
+  EXPECT_TRUE(drawing_calls().empty()) << joined();
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ class RenderTest : public ::testing::Test {
   // defined, pens 0..15 of colour 1.
   void raster(int width, int height, int max_color = 1) {
     start_raster(&block_, width, height, max_color);
+    loaded_font = -1;  // the kernel was reset: it holds no font
     prt.ncolors = static_cast<int16_t>(max_color + 1);
     set_palette();
     for (int16_t& colour : pen_colour) colour = 1;

@@ -1,0 +1,351 @@
+// text.cpp: text entities in the kernel's stroke fonts, justified and
+// spaced, or greeked when too small; and text measured from the advance
+// widths of the font files, for culling and for the extent view.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "gfx/gfx_font.h"
+#include "platform/platform.h"
+#include "render/internal.h"
+#include "render/render.h"
+#include "support/support.h"
+
+namespace {
+
+constexpr FontMetrics metrics_of(int font) {
+  FontMetrics m;
+  m.width_factor = font >= 12 && font <= 15 ? 0.875f : 0.6f;
+  return m;
+}
+
+constexpr std::array<uint8_t, 256> build_char_map() {
+  std::array<uint8_t, 256> map{};
+  for (int c = 32; c <= 126; ++c) map[c] = static_cast<uint8_t>(c);
+  map[10] = 10;
+  map[13] = 13;
+  map[0xED] = 24;  // diameter sign
+  map[0xF8] = 25;  // degree sign
+  map[0xF1] = 26;  // plus-minus
+  map[0xEA] = 27;  // Omega
+  map[0xE6] = 28;  // micro sign
+  return map;
+}
+constexpr std::array<uint8_t, 256> char_table = build_char_map();
+
+}  // namespace
+
+constexpr FontMetrics font_metrics[FONT_COUNT] = {
+    metrics_of(0),  metrics_of(1),  metrics_of(2),  metrics_of(3),  metrics_of(4),
+    metrics_of(5),  metrics_of(6),  metrics_of(7),  metrics_of(8),  metrics_of(9),
+    metrics_of(10), metrics_of(11), metrics_of(12), metrics_of(13), metrics_of(14),
+    metrics_of(15), metrics_of(16), metrics_of(17), metrics_of(18),
+};
+static_assert(FONT_COUNT == 19, "one metrics record per font");
+
+const uint8_t char_map[256] = {
+#define ROW(r)                                                                                  \
+  char_table[r], char_table[r + 1], char_table[r + 2], char_table[r + 3], char_table[r + 4],   \
+      char_table[r + 5], char_table[r + 6], char_table[r + 7]
+    ROW(0),   ROW(8),   ROW(16),  ROW(24),  ROW(32),  ROW(40),  ROW(48),  ROW(56),
+    ROW(64),  ROW(72),  ROW(80),  ROW(88),  ROW(96),  ROW(104), ROW(112), ROW(120),
+    ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168), ROW(176), ROW(184),
+    ROW(192), ROW(200), ROW(208), ROW(216), ROW(224), ROW(232), ROW(240), ROW(248),
+#undef ROW
+};
+
+namespace {
+
+// What the program reads of a font file: 1/k, the descent and the advance
+// widths, read once per font and kept.
+struct FontWidths {
+  int state = 0;       // 0 not read yet, 1 read, -1 missing or unreadable
+  double cell = 0;     // k = 1 / (the float at offset 10), font units
+  double descent = 0;  // d
+  uint8_t advance[FONT_CODES] = {};
+};
+FontWidths font_width_cache[FONT_COUNT];
+
+const FontWidths* font_widths(int font) {
+  if (font < 0 || font >= FONT_COUNT) return nullptr;
+  FontWidths& widths = font_width_cache[font];
+  if (widths.state == 0) {
+    widths.state = -1;
+    char path[PATH_BUFFER_SIZE];
+    uint8_t bytes[FONT_HEADER_SIZE];
+    std::size_t size = 0;
+    if (platform_find_kernel_file(font_files[font], path, sizeof path)) {
+      if (std::FILE* file = std::fopen(path, "rb")) {
+        size = std::fread(bytes, 1, sizeof bytes, file);
+        std::fclose(file);
+      }
+    }
+    FontHeader header;
+    if (size == FONT_HEADER_SIZE && read_font_header(bytes, size, &header) &&
+        header.inverse_height > 0) {
+      widths.cell = 1.0 / header.inverse_height;
+      widths.descent = header.descent;
+      std::memcpy(widths.advance, header.advance, sizeof widths.advance);
+      widths.state = 1;
+    }
+  }
+  return widths.state == 1 ? &widths : nullptr;
+}
+
+double kernel_text_aspect() {
+  double aspect = 1.0;
+  gk_inq_aspect(&aspect);
+  return aspect > 0 ? aspect : 1.0;
+}
+
+// The text state of the entity being drawn, fixed by its first line.
+struct TextLineState {
+  double height = 0;   // H, the mapped height
+  double width = 0;    // W, the width factor
+  double sine = 0, cosine = 1;
+  double spacing = 0;  // between baselines
+  double justify = 0;  // 0 left, -0.5 centre, -1 right
+  int with_font = 0;
+  int colour = 0;      // of the text and its greeking lines
+};
+TextLineState line_state;
+
+// The line being drawn and the line being measured.
+char drawn_line[TEXT_LINE_LIMIT + 1];
+char measured_line[TEXT_LINE_LIMIT + 1];
+
+double greeked_length(const char* line, int font, double height, double width) {
+  const int n = static_cast<int>(std::strlen(line));
+  return (font_metrics[font].char_spacing * (n - 1) + 1.0) * height * width;
+}
+
+void set_text_colours(int colour) { gk_set_text_color(colour, colour); }
+
+}  // namespace
+
+// The extents of the drawing measure texts with text_box from the start.
+const bool text_box_installed = (text_box_hook = text_box, true);
+
+void reset_text_renderer() {
+  for (FontWidths& widths : font_width_cache) widths = FontWidths{};
+  line_state = TextLineState{};
+  text_box_hook = text_box;
+}
+
+double text_ink_reach(const TextData* text, double height, double width) {
+  if (text->text == nullptr || std::strlen(text->text) < 2) return 0;
+  const int font = entity_font(text);
+  const int16_t saved = loaded_font;
+  loaded_font = static_cast<int16_t>(font);
+  const bool known = font_widths(font) != nullptr;
+  double widest = 0;
+  int count = 0;
+  const char* cursor = text->text + 2;
+  while (next_text_line(&cursor, measured_line) > 0) {
+    widest = std::max(widest, text_width(measured_line, height, width));
+    widest = std::max(widest, greeked_length(measured_line, font, height, width));
+    ++count;
+  }
+  loaded_font = saved;
+  if (!known) return -1;
+  return widest + height * (font_metrics[font].line_spacing * count + 3.0 + width);
+}
+
+int entity_font(const TextData* text) {
+  return text->header.style < FONT_COUNT ? text->header.style : 0;
+}
+
+int next_text_line(const char** cursor, char* line) {
+  const char* at = *cursor;
+  int length = 0;
+  if (*at == '\r' || *at == '\n') line[length++] = ' ';
+  for (; *at != '\0' && *at != '\r' && *at != '\n'; ++at) {
+    const uint8_t mapped = char_map[static_cast<uint8_t>(*at)];
+    if (mapped != 0 && length < TEXT_LINE_LIMIT) line[length++] = static_cast<char>(mapped);
+  }
+  if (*at == '\r' || *at == '\n') ++at;
+  line[length] = '\0';
+  *cursor = at;
+  return length;
+}
+
+double text_width(const char* line, double height, double factor) {
+  const FontWidths* widths = font_widths(loaded_font);
+  if (widths == nullptr) return 0.0;
+  double units = 0;
+  for (const char* c = line; *c != '\0'; ++c) {
+    units += widths->advance[static_cast<uint8_t>(*c) & (FONT_CODES - 1)];
+  }
+  const double k = widths->cell;
+  const double ascent = (k - widths->descent) / k;
+  const double aspect = kernel_text_aspect();
+  const float size = static_cast<float>(height / (aspect * ascent));
+  // The kernel draws a font unit (size x aspect) / k tall and factor times
+  // that wide.
+  return factor * size * aspect * units / k;
+}
+
+void text_extent(const char* text, double* first_width, double* widest, double* height,
+                 int use_default_height) {
+  const double h = use_default_height ? drawing_globals.text_default_height : *height;
+  const int font = drawing_globals.current_font < FONT_COUNT ? drawing_globals.current_font : 0;
+  const double factor = font_metrics[font].width_factor;
+  *first_width = 0;
+  *widest = 0;
+  int count = 0;
+  const char* cursor = text;
+  while (next_text_line(&cursor, measured_line) > 0) {
+    const double w = text_width(measured_line, h, factor);
+    if (count == 0) *first_width = w;
+    *widest = std::max(*widest, w);
+    ++count;
+  }
+  if (*widest == 0) count = 0;
+  *height = count < 2 ? count * h : font_metrics[font].line_spacing * (count - 1) * h + h;
+}
+
+void text_box(const TextData* text, Point* c1, Point* c2) {
+  const Placement& at = text->placement;
+  double first = 0, widest = 0, height = std::fabs(at.sy);
+  if (text->text != nullptr && std::strlen(text->text) >= 2) {
+    const int16_t saved = loaded_font;
+    loaded_font = static_cast<int16_t>(entity_font(text));
+    text_extent(text->text + 2, &first, &widest, &height, 0);
+    loaded_font = saved;
+  } else {
+    height = 0;
+  }
+  const char justification = text->text != nullptr ? text->text[0] : 'L';
+  double x0 = at.x;
+  if (justification == 'C') x0 = at.x + first / 2 - widest / 2;
+  if (justification == 'R') x0 = at.x + first - widest;
+  const double y0 = at.y + drawing_globals.text_box_offset;
+  if (at.angle == 0) {
+    *c1 = Point{static_cast<float>(x0), static_cast<float>(y0)};
+    *c2 = Point{static_cast<float>(x0 + widest), static_cast<float>(y0 - height)};
+    return;
+  }
+  // The rectangle turned about its lower-left corner, and its bounds.
+  const double s = std::sin(at.angle), c = std::cos(at.angle);
+  const double ox = x0, oy = y0 - height;
+  const double corners[4][2] = {{0, 0}, {widest, 0}, {widest, height}, {0, height}};
+  double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+  for (const auto& corner : corners) {
+    const double x = ox + corner[0] * c - corner[1] * s;
+    const double y = oy + corner[0] * s + corner[1] * c;
+    xmin = std::min(xmin, x);
+    xmax = std::max(xmax, x);
+    ymin = std::min(ymin, y);
+    ymax = std::max(ymax, y);
+  }
+  *c1 = Point{static_cast<float>(xmin), static_cast<float>(ymax)};
+  *c2 = Point{static_cast<float>(xmax), static_cast<float>(ymin)};
+}
+
+int place_text_line(Placement* t, const char* line, int index, const TextData* text, Point* p,
+                    Point* q) {
+  TextLineState& st = line_state;
+  const int font = entity_font(text);
+  double length = 0;
+  if (index == 0) {
+    st.height = std::fabs(t->sy);
+    st.width = std::fabs(t->sx / st.height);
+    st.sine = std::sin(t->angle);
+    st.cosine = std::cos(t->angle);
+    st.with_font = st.height >= drawing_globals.text_min_height * sixteenth;
+    if (!st.with_font) {
+      length = greeked_length(line, font, st.height, st.width);
+      gk_set_line_style(line_style_map[0]);
+    } else {
+      if (font != loaded_font) {
+        if (load_font(font)) {
+          set_text_colours(st.colour);
+        } else {
+          show_error("Unable to load font file: ", font_files[font]);
+        }
+      }
+      double h = 0, w = 0, d = 0;
+      gk_set_text_size(static_cast<double>(wxmax) - wxmin, st.width, 0);
+      gk_inq_text_extent(line, &h, &w, &d);
+      const double ascent = h > 0 && h > d ? (h - d) / h : 1.0;
+      const double size = st.height / (kernel_text_aspect() * ascent);
+      gk_set_text_size(size, st.width, 0);
+      gk_set_text_angle(t->angle);
+      gk_inq_text_extent(line, &h, &length, &d);
+      const double descent = h > d ? d / (h - d) : 0.0;
+      // The cell's corner lies below the baseline by the descent and left of
+      // the position by an eighth of the width factor.
+      t->x = static_cast<float>(
+          t->x + st.height * (descent * st.sine - 0.125 * st.width * st.cosine));
+      t->y = static_cast<float>(
+          t->y - st.height * (descent * st.cosine + 0.125 * st.width * st.sine));
+    }
+    *p = Point{t->x, t->y};
+    st.spacing = font_metrics[font].line_spacing * st.height;
+    const char justification = text->text[0];
+    st.justify = justification == 'C' ? -0.5 : justification == 'R' ? -1.0 : 0.0;
+    // The reference point of the later lines: the centre or the right end of
+    // the first line.
+    t->x = static_cast<float>(t->x - st.justify * length * st.cosine);
+    t->y = static_cast<float>(t->y - st.justify * length * st.sine);
+  } else {
+    if (st.with_font) {
+      double h = 0, d = 0;
+      gk_inq_text_extent(line, &h, &length, &d);
+    } else {
+      length = greeked_length(line, font, st.height, st.width);
+    }
+    *p = Point{static_cast<float>(t->x + index * st.spacing * st.sine +
+                                  st.justify * length * st.cosine),
+               static_cast<float>(t->y + st.justify * length * st.sine -
+                                  index * st.spacing * st.cosine)};
+  }
+  *q = Point{static_cast<float>(p->x + length * st.cosine),
+             static_cast<float>(p->y + length * st.sine)};
+  return st.with_font;
+}
+
+void draw_text(const TextData* text, int attributes) {
+  if (text->text == nullptr || std::strlen(text->text) < 2) return;
+  Placement t;
+  xf_placement(&text->placement, &t);
+  const double height = std::fabs(t.sy);
+  // A text of no height has no width factor: nothing to draw.
+  if (!(height > 0) || !std::isfinite(height) || !std::isfinite(t.sx) || !std::isfinite(t.x) ||
+      !std::isfinite(t.y) || !std::isfinite(t.angle)) {
+    return;
+  }
+  const double reach = text_ink_reach(text, height, std::fabs(t.sx / height));
+  if (reach >= 0 && square_outside(t.x, t.y, reach, render_windows.cull)) return;
+  Point c1, c2;
+  text_box(text, &c1, &c2);
+  Placement corner1 = text->placement, corner2 = text->placement;
+  corner1.x = c1.x, corner1.y = c1.y;
+  corner2.x = c2.x, corner2.y = c2.y;
+  xf_placement(&corner1, &corner1);
+  xf_placement(&corner2, &corner2);
+  const CullWindow& cull = cull_window;
+  if (cull.x_from > corner2.x || cull.x_to < corner1.x || cull.y_from > corner1.y ||
+      cull.y_to < corner2.y) {
+    return;
+  }
+  const int colour = attributes ? pen_colour[entity_pen(&text->header)] : background_colour();
+  line_state.colour = colour;
+  set_text_colours(colour);
+  gk_set_color(colour);
+  gk_set_line_style(line_style_map[0]);
+  set_pen_width(1);
+  gk_set_text_cursor(1, 1, background_colour());
+  const char* cursor = text->text + 2;
+  for (int index = 0; next_text_line(&cursor, drawn_line) > 0; ++index) {
+    Point p, q;
+    if (place_text_line(&t, drawn_line, index, text, &p, &q)) {
+      gk_move_text_cursor(p.x, p.y);
+      gk_text(drawn_line);
+    } else {
+      gk_move_abs(p.x, p.y);
+      gk_line_abs(q.x, q.y);
+    }
+  }
+}
