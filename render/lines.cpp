@@ -10,9 +10,13 @@ namespace {
 // here, and a polyline is culled from here before its arrays are allocated.
 Point curve_points[CURVE_POINT_LIMIT];
 
-void draw_smooth(const CurveData* curve) {
+void draw_smooth(const CurveData* curve, int width) {
   gk_move_abs(curve_points[0].x, curve_points[0].y);
-  if (curve->flags & CURVE_MARK_POINTS) draw_vertex_marks(curve_points, curve->count);
+  if (curve->flags & CURVE_MARK_POINTS) {
+    draw_vertex_marks(curve_points, curve->count);
+    // The marks are one dot wide; the curve keeps its pen's width.
+    set_pen_width(width);
+  }
   const Box& window = render_windows.clip;
   spline_setup(2, spline_line_to, spline_move_to, window.xmin, window.ymin, window.xmax,
                window.ymax, 0, 0, viewdep.width, viewdep.height);
@@ -113,7 +117,7 @@ void draw_curve(const CurveData* curve, int attributes) {
   }
   set_pen_width(pen_width[pen]);
   if (smooth) {
-    draw_smooth(curve);
+    draw_smooth(curve, pen_width[pen]);
   } else {
     gk_move_abs(curve_points[0].x, curve_points[0].y);
     draw_polyline(curve, fill_colour);
