@@ -301,6 +301,7 @@ struct ConfigState {
   PrinterState printer;
   int16_t view_fallback = -2;  // the value of `view` when the view menu was last opened
   StartupState startup;
+  int16_t config_eof = 0;  // 1 once read_config_line has met the end of the file being read
 };
 inline ConfigState config_state;
 
