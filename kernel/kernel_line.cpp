@@ -25,10 +25,13 @@ int64_t ceil_div(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a
 // origin (Liang-Barsky). 0 when nothing of it lies inside.
 int cut_to_limit(DeviceSegment* s) {
   const double limit = KERNEL_COORDINATE_LIMIT;
+  if (!std::isfinite(s->u0) || !std::isfinite(s->v0) || !std::isfinite(s->u1) || !std::isfinite(s->v1))
+    return 0;
   if (std::fabs(s->u0) <= limit && std::fabs(s->v0) <= limit && std::fabs(s->u1) <= limit &&
       std::fabs(s->v1) <= limit)
     return 1;
-  const double du = s->u1 - s->u0, dv = s->v1 - s->v0;
+  // Halved, so that the difference of two positions cannot overflow.
+  const double du = s->u1 * 0.5 - s->u0 * 0.5, dv = s->v1 * 0.5 - s->v0 * 0.5;
   double t0 = 0.0, t1 = 1.0;
   const double p[4] = {-du, du, -dv, dv};
   const double q[4] = {s->u0 + limit, limit - s->u0, s->v0 + limit, limit - s->v0};
@@ -37,16 +40,16 @@ int cut_to_limit(DeviceSegment* s) {
       if (q[i] < 0.0) return 0;
       continue;
     }
-    const double t = q[i] / p[i];
+    const double t = q[i] / p[i] * 0.5;
     if (p[i] < 0.0) t0 = std::max(t0, t);
     else t1 = std::min(t1, t);
   }
-  if (t0 > t1) return 0;
+  if (!(t0 <= t1)) return 0;
   const double a = s->u0, b = s->v0;
-  s->u0 = a + t0 * du;
-  s->v0 = b + t0 * dv;
-  s->u1 = a + t1 * du;
-  s->v1 = b + t1 * dv;
+  s->u0 = std::clamp(a + 2.0 * t0 * du, -limit, limit);
+  s->v0 = std::clamp(b + 2.0 * t0 * dv, -limit, limit);
+  s->u1 = std::clamp(a + 2.0 * t1 * du, -limit, limit);
+  s->v1 = std::clamp(b + 2.0 * t1 * dv, -limit, limit);
   return 1;
 }
 
@@ -310,7 +313,10 @@ void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* p
     if (k.raster.pixels) kernel_wide_segment(cut, pen, *phase, steps);
     *phase += steps;
   }
-  if (style) *phase = std::fmod(*phase, static_cast<double>(style->period));
+  // The position only matters modulo the period of a style; a solid path
+  // keeps it modulo 2^40 pixels, so that it stays a whole number a style
+  // taken up on the way can continue from.
+  *phase = std::fmod(*phase, style ? static_cast<double>(style->period) : 1099511627776.0);
 }
 
 void kernel_stroke_segment(const DeviceSegment& segment, int color) {

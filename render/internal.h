@@ -34,6 +34,22 @@ inline int square_outside(double x, double y, double reach, const Box& window) {
          y - reach > window.ymax;
 }
 
+// How far the ink of a text of this height and width factor can reach from
+// its position, in any direction: its widest line (drawn or greeked), the
+// spacing of its lines, the cell above the first baseline and the descent.
+// Negative when the font's widths are unknown (the kernel may then draw
+// with another font, so the text must not be culled by it).
+double text_ink_reach(const TextData* text, double height, double width);
+
+// A marker's glyph reaches at most 2.5 times the larger of its sizes from
+// its position (the long arrowheads' points at (2, 0.5) of the glyph frame,
+// under any turn and slant).
+constexpr double MARKER_GLYPH_REACH = 2.5;
+
+// Forgets the ink boxes of the symbols (computed again as they are met);
+// called when a walk of the drawing starts.
+void reset_symbol_ink();
+
 // The spline engine's state back to before its first setup.
 void reset_spline_engine();
 // The text measurements forgotten (the font widths are read again).

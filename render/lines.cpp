@@ -92,9 +92,20 @@ void draw_curve(const CurveData* curve, int attributes) {
     xf_point(&curve->points[i], &curve_points[i]);
     box_add_point(&box, curve_points[i]);
   }
+  // The box of the points the size limit measures.
+  const Box points_box = box;
+  if (smooth) {
+    // The spline through the points swings past them: each span stays within
+    // its Bezier hull, whose control points lie at most 5/6 of the points'
+    // extent outside it (the quadratic end tangents). Culling by the points
+    // alone would drop the swing from the strips it reaches.
+    const float wide = box.xmax - box.xmin, high = box.ymax - box.ymin;
+    box.xmin -= wide, box.xmax += wide;
+    box.ymin -= high, box.ymax += high;
+  }
   const double limit = CURVE_SIZE_LIMIT_SIXTEENTHS * sixteenth;
-  if (box_outside(box, render_windows.cull) || box.xmax - box.xmin > limit ||
-      box.ymax - box.ymin > limit) {
+  if (box_outside(box, render_windows.cull) || points_box.xmax - points_box.xmin > limit ||
+      points_box.ymax - points_box.ymin > limit) {
     return;
   }
   const int pen = entity_pen(&curve->header);

@@ -154,7 +154,10 @@ void draw_entity_list(EntityNode* list) {
 void walk_entity_list(EntityNode* list, int attributes) {
   print_aborted = 0;
   if (list != nullptr) {
-    if (walk_depth == 0) refresh_render_windows();
+    if (walk_depth == 0) {
+      refresh_render_windows();
+      reset_symbol_ink();
+    }
     ++walk_depth;
     if (sweep_list(list, attributes, Sweep::curves)) sweep_list(list, attributes, Sweep::others);
     --walk_depth;

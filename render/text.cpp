@@ -120,11 +120,22 @@ double greeked_length(const char* line, int font, double height, double width) {
   return (font_metrics[font].char_spacing * (n - 1) + 1.0) * height * width;
 }
 
-// How far the ink of a mapped text can reach from its position: its widest
-// line (drawn or greeked), its lines' spacing, the cell above the first
-// baseline and the descent; a negative value when the font's widths are
-// unknown (the text is then not culled by the pass).
-double text_reach(const TextData* text, int font, double height, double width) {
+void set_text_colours(int colour) { gk_set_text_color(colour, colour); }
+
+}  // namespace
+
+// The extents of the drawing measure texts with text_box from the start.
+const bool text_box_installed = (text_box_hook = text_box, true);
+
+void reset_text_renderer() {
+  for (FontWidths& widths : font_width_cache) widths = FontWidths{};
+  line_state = TextLineState{};
+  text_box_hook = text_box;
+}
+
+double text_ink_reach(const TextData* text, double height, double width) {
+  if (text->text == nullptr || std::strlen(text->text) < 2) return 0;
+  const int font = entity_font(text);
   const int16_t saved = loaded_font;
   loaded_font = static_cast<int16_t>(font);
   const bool known = font_widths(font) != nullptr;
@@ -139,19 +150,6 @@ double text_reach(const TextData* text, int font, double height, double width) {
   loaded_font = saved;
   if (!known) return -1;
   return widest + height * (font_metrics[font].line_spacing * count + 3.0 + width);
-}
-
-void set_text_colours(int colour) { gk_set_text_color(colour, colour); }
-
-}  // namespace
-
-// The extents of the drawing measure texts with text_box from the start.
-const bool text_box_installed = (text_box_hook = text_box, true);
-
-void reset_text_renderer() {
-  for (FontWidths& widths : font_width_cache) widths = FontWidths{};
-  line_state = TextLineState{};
-  text_box_hook = text_box;
 }
 
 int entity_font(const TextData* text) {
@@ -318,8 +316,7 @@ void draw_text(const TextData* text, int attributes) {
       !std::isfinite(t.y) || !std::isfinite(t.angle)) {
     return;
   }
-  const int font = entity_font(text);
-  const double reach = text_reach(text, font, height, std::fabs(t.sx / height));
+  const double reach = text_ink_reach(text, height, std::fabs(t.sx / height));
   if (reach >= 0 && square_outside(t.x, t.y, reach, render_windows.cull)) return;
   Point c1, c2;
   text_box(text, &c1, &c2);

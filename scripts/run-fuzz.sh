@@ -28,6 +28,7 @@ cmake --build build-fuzz -j "$jobs" >/dev/null
 targets=(
   "drawing_reader_fuzz tests/drawing/fuzz 8192"
   "config_fuzz tests/config/fuzz 4096"
+  "kernel_fuzz tests/kernel/fuzz 2048"
 )
 pids=()
 for entry in "${targets[@]}"; do

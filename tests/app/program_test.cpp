@@ -175,7 +175,8 @@ TEST_F(ProgramTest, BatchRunWithADrawingNameShowsNoMenu) {
   };
   for (const Case& c : cases) {
     Outcome r = run(c.arguments);
-    EXPECT_EQ(r.exit_code, 0) << joined(c.arguments);
+    // A batch print that printed nothing (the drawing is absent) says so.
+    EXPECT_EQ(r.exit_code, c.menu ? 0 : 1) << joined(c.arguments);
     EXPECT_EQ(r.errors.find("Unable to open config file"), std::string::npos)
         << joined(c.arguments) << "\n" << r.errors;
     EXPECT_EQ(r.out.find("VNTDOT OPTIONS:") != std::string::npos, c.menu)

@@ -68,6 +68,12 @@ class StripTest : public RenderTest {
     EntityNode* symbol = add_symbol("part", members);
     add_instance(&cell.visible, symbol, Placement{10, 20, 1.5f, -1.5f, 0.7f, 0});
     add_instance(&cell.visible, symbol, Placement{18, 5, 2, 1, -0.3f, 0.2f});
+    // A symbol whose stored box (its entities' extents) holds only the
+    // marker's position and the text's box, not the arrowhead's glyph.
+    EntityNode* tag = nullptr;
+    add_marker(&tag, 11, Placement{0, 0, 2, 2, 0, 0});
+    EntityNode* tag_symbol = add_symbol("tag", tag);
+    add_instance(&cell.visible, tag_symbol, Placement{8, 11, 1, 1, 1.5707964f, 0});
     TextData text;
     text.header.pen = 2;
     text.placement = Placement{3, 9, 2.5f, 3.5f, 0.5f, 0};
