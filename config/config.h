@@ -172,6 +172,12 @@ struct PrinterEntry {
   // the driver.
   int16_t band_output = BANDS_THROUGH_DRIVER;
   int16_t direct_from_setting = 0;
+  // Dots one byte of the driver's raster lines holds; 0: as the colour depth
+  // gives (the Toshiba's driver packs six).
+  int16_t dots_per_byte = 0;
+  // 1: the print engine hands the driver its own palette after setting up
+  // the raster (the PaintJet's driver has none of its own).
+  int16_t driver_palette = 0;
 };
 extern const PrinterEntry printer_catalogue[PRINTER_COUNT];
 // The catalogue row of printer p; the "Special" row for a number outside
