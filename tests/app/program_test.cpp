@@ -246,4 +246,20 @@ TEST_F(ProgramTest, NamesOnTheCommandLineStayInsideTheirDrive) {
       << "read from plans/outside\n" << configuration.out;
 }
 
+// The README's first command: the example drawing with the example PDF
+// configuration gives one landscape letter-sized page (3200 x 2400 dots at
+// 300 dpi) in flange.pdf.
+TEST_F(ProgramTest, TheExamplePdfConfigurationPrintsOnePdfPage) {
+  const std::string examples = std::string(VNTDOT_SOURCE_DIR) + "/examples/";
+  write_file("pdf.cnf", read_file(examples + "pdf.cnf"));
+  write_file("flange.dwg", read_file(examples + "flange.dwg"));
+  Outcome r = run({"flange.dwg", "-b", "-cpdf.cnf"}, "2M");
+  EXPECT_EQ(r.exit_code, 0) << r.errors;
+  const std::string pdf = read_file(scratch_.path("flange.pdf"));
+  ASSERT_EQ(pdf.rfind("%PDF-1.4\n", 0), 0u) << r.out << r.errors;
+  EXPECT_NE(pdf.find("/MediaBox [0 0 768.0000 576.0000]"), std::string::npos);
+  EXPECT_NE(pdf.find("/Count 1 "), std::string::npos);
+  EXPECT_NE(pdf.find("/Width 3200 /Height 2400 /BitsPerComponent 4"), std::string::npos);
+}
+
 }  // namespace
