@@ -265,6 +265,11 @@ int sink_open_spooler(PrinterSink* sink, const char* queue, const char* title,
 // the spooler breaking off).
 int sink_write(PrinterSink* sink, const void* bytes, std::size_t count);
 
+// Makes sure what was written has reached the disk (file sinks; a no-op for
+// the others), so that a full disk shows now rather than at sink_commit. 0
+// when it has not.
+int sink_flush(PrinterSink* sink);
+
 // Completes the destination: a file is flushed to disk and renamed to its
 // final name, a device closed, the spooler's document finished. 0 when that
 // fails, and the sink is then abandoned as by sink_abort. The sink is closed

@@ -142,6 +142,11 @@ int sink_write(PrinterSink* sink, const void* bytes, std::size_t count) {
   return 1;
 }
 
+int sink_flush(PrinterSink* sink) {
+  if (sink->kind != SinkKind::file) return 1;
+  return fdatasync(sink->descriptor) == 0;
+}
+
 int sink_commit(PrinterSink* sink) {
   int ok = 1;
   switch (sink->kind) {

@@ -1,24 +1,18 @@
 #!/usr/bin/env bash
-# Builds the program and prints the shipped example drawing to a PDF file
-# with the shipped PDF configuration (examples/pdf.cnf), in a batch run, and
-# says which file it wrote. Arguments, when given, replace the example
-# drawing's name (a drawing in examples/ or a path).
+# Builds the program and prints the shipped example drawing to a PDF file:
+# examples/flange.dwg with examples/pdf.cnf (the generic PDF driver) in a
+# batch run, which writes examples/flange.pdf. Arguments, when given, are
+# handed to the program instead and run it in examples/ (for instance
+# "flange.dwg" shows the main menu with examples/vntdot.cnf; with no
+# standard input the session ends at once, as after "End session").
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash scripts/setup.sh
 cd examples
-if (($# == 0)); then
-  set -- flange.dwg
+if (($# > 0)); then
+  exec ../build/app/vntdot "$@"
 fi
-drawing=$1
-shift
-if ! ../build/app/vntdot "$drawing" -b -cpdf "$@" </dev/null; then
-  echo "run-example: $drawing was not printed" >&2
-  exit 1
-fi
-# The PDF driver names its output after the drawing (%n.pdf), which the
-# program takes in lower case, in the directory it ran in.
-name=$(basename "$drawing")
-name=${name%.*}
-echo "Printed $(pwd)/${name,,}.pdf"
+rm -f flange.pdf
+../build/app/vntdot flange.dwg -b -cpdf.cnf </dev/null
+echo "printed examples/flange.pdf"

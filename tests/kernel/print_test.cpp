@@ -312,6 +312,11 @@ TEST_F(PrintTest, SwapPrintAreaAndCopiesActAsTheAttributesSay) {
   for (std::string& row : half)
     for (std::size_t x = 13; x < row.size(); ++x) row[x] = '.';
   EXPECT_EQ(show(page), show(half));
+  StripPlan landscape;
+  landscape.landscape = 1;
+  ASSERT_EQ(print_picture(picture, landscape), 0);
+  ASSERT_TRUE(decode_png(read_file(dir.path("plan-3.png")), &page, &dx, &dy));
+  EXPECT_EQ(show(page), show(half));
   gk_set_print_area(0.0, 0.0, 1.0, 1.0, -1, -1);
 
   // Copies: repeated PDF pages, a PCL copy count, repeated ESC/P pages.
