@@ -383,10 +383,9 @@ TEST_F(PrintTest, ADestinationThatCannotBeWrittenLeavesNothingBehind) {
       {"folder.pdf", GK_ERR_IO},
       {"/dev/full", GK_ERR_WRITING_FILE},
   };
-  const bool root = geteuid() == 0;
+  // A read-only file is kept also when the test runs as root.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
-    if (root && std::string(c.output) == "kept.pdf") continue;  // root writes read-only files
     ASSERT_EQ(load("pdf", c.output, 2), 0);
     StripPlan plan;
     EXPECT_EQ(print_picture(test_picture(2), plan), c.error);
@@ -400,21 +399,6 @@ TEST_F(PrintTest, ADestinationThatCannotBeWrittenLeavesNothingBehind) {
   // The next job prints again.
   ASSERT_EQ(load("pdf", "%n.pdf", 2), 0);
   EXPECT_EQ(print_picture(test_picture(2), StripPlan{}), 0);
-}
-
-TEST_F(PrintTest, AReadOnlyFileIsNeverReplaced) {
-  // Also for root, who may write it but not through the kernel.
-  ASSERT_TRUE(dir.add_file("kept.pdf", "old contents"));
-  ASSERT_EQ(chmod(dir.path("kept.pdf").c_str(), 0444), 0);
-  ASSERT_EQ(load("pdf", "kept.pdf", 2), 0);
-  const int error = print_picture(test_picture(2), StripPlan{});
-  gk_close_graphics();
-  if (geteuid() != 0) {
-    EXPECT_EQ(error, GK_ERR_IO);
-  }
-  if (error) {
-    EXPECT_EQ(read_file(dir.path("kept.pdf")), "old contents");
-  }
 }
 
 TEST_F(PrintTest, BadOutputsAndAttributesAreRefused) {
