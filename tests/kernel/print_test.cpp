@@ -349,6 +349,38 @@ TEST_F(PrintTest, SwapPrintAreaAndCopiesActAsTheAttributesSay) {
   EXPECT_EQ(show(padded(pages[2], picture)), show(picture));
 }
 
+TEST_F(PrintTest, TheOffsetWordsPlaceTheStripOnThePage) {
+  // A 4 x 3 strip at printer column 3, row 2. In landscape the printer's
+  // columns run up the upright drawing, so the column offset is paper below it.
+  const struct {
+    int landscape;
+    Picture page;
+  } cases[] = {
+      {0, {".......", ".......", "...##..", "...#...", "...#..#"}},
+      {1, {"..##..", "..#...", "..#..#", "......", "......", "......"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.landscape);
+    std::vector<uint8_t> block;
+    start_raster(&block, 4, 3);
+    gk_set_job_name("plan");
+    ASSERT_EQ(load("pnm", "%n.pnm", 2), 0);
+    block[0] = 0xC0;  // "##.."
+    block[1] = 0x80;  // "#..."
+    block[2] = 0x90;  // "#..#"
+    const int16_t attr[17] = {-1, -1, static_cast<int16_t>(c.landscape), 0, 0, 0, 0, 0, -1, 0, 3, 2,
+                              -1, -1, -1, -1, 0};
+    gk_set_printer_attr(attr);
+    gk_print();
+    ASSERT_EQ(take_error(), 0);
+    gk_close_graphics();
+    std::vector<Picture> pages;
+    ASSERT_TRUE(decode_pnm(read_file(dir.path("plan.pnm")), &pages));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(show(pages[0]), show(c.page));
+  }
+}
+
 TEST_F(PrintTest, ADeviceIsWrittenAsItIs) {
   const std::string fifo = dir.path("printer");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
