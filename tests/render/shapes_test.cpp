@@ -170,3 +170,24 @@ TEST_F(RenderTest, ASplineBeforeAnySetupDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderTest, SymbolsNestedAsDeepAsTheReaderAllows) {
+  raster(8, 3);
+  // Level 0 holds a line; every further level one instance of the level
+  // below, shifted by a hundredth. The reader keeps at most 100 levels.
+  EntityNode* members = nullptr;
+  add_line(&members, 0.5f, 1.5f, 6.5f, 1.5f);
+  EntityNode* symbol = add_symbol("level", members);
+  for (int level = 1; level < 100; ++level) {
+    EntityNode* holder = nullptr;
+    add_instance(&holder, symbol, at(0.01f, 0));
+    symbol = add_symbol("level", holder);
+  }
+  add_instance(&cell.visible, symbol, at(0, 0));
+  EXPECT_EQ(draw(), rows({"........", ".#######", "........"}));
+  EXPECT_EQ(matrix_stack, nullptr) << "every level popped its placement";
+}
+
+}  // namespace
