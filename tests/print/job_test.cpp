@@ -3,6 +3,7 @@
 // run and the direct band output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -217,6 +218,41 @@ TEST_F(JobTest, ATenInchLineToScaleMeasuresTenInches) {
     EXPECT_EQ(prt.xpages, 1);
     EXPECT_NEAR(last - first + 1, 1000, 1) << "orientation " << orientation;
     EXPECT_NEAR(first, 50, 1) << "orientation " << orientation;
+  }
+}
+
+TEST_F(JobTest, AFittedBorderOnTheLimitsPrintsAllFourSides) {
+  for (int orientation : {0, 1}) {
+    reset_drawing();
+    init_misc();
+    TestPrinter printer("pnm", "%n-%p.pbm");
+    set_page(800, 1000, 100, orientation);
+    const float w = orientation ? 10.0f : 8.0f, h = orientation ? 8.0f : 10.0f;
+    drawing_header.drawing_limits = Box{0, 0, w, h};
+    add_line(0, 0, w, 0);
+    add_line(w, 0, w, h);
+    add_line(w, h, 0, h);
+    add_line(0, h, 0, 0);
+    const PageImage page = print_with_strips(printer, 144);
+    ASSERT_GT(page.width, 4);
+    auto column_ink = [&](int x) {
+      int n = 0;
+      for (int y = 0; y < page.height; ++y) n += page.at(x, y);
+      return n;
+    };
+    auto row_ink = [&](int y) {
+      int n = 0;
+      for (int x = 0; x < page.width; ++x) n += page.at(x, y);
+      return n;
+    };
+    const int right = std::max(column_ink(page.width - 1), column_ink(page.width - 2));
+    const int bottom = std::max(row_ink(page.height - 1), row_ink(page.height - 2));
+    const int left = std::max(column_ink(0), column_ink(1));
+    const int top = std::max(row_ink(0), row_ink(1));
+    EXPECT_GT(left, page.height / 2) << "orientation " << orientation;
+    EXPECT_GT(right, page.height / 2) << "orientation " << orientation;
+    EXPECT_GT(top, page.width / 2) << "orientation " << orientation;
+    EXPECT_GT(bottom, page.width / 2) << "orientation " << orientation;
   }
 }
 
