@@ -248,8 +248,9 @@ struct PrinterSink {
 // Opens the host path for a job's bytes. A path that names an existing
 // character device, FIFO or socket is opened for writing as it is; any other
 // path is a file: refused when it names a directory or an existing file that
-// may not be written, or when its directory does not exist or may not be
-// written. 0 when it cannot be opened (nothing is created then).
+// may not be written (or has no write permission for anyone, even for
+// root), or when its directory does not exist or may not be written. 0 when
+// it cannot be opened (nothing is created then).
 int sink_open_path(PrinterSink* sink, const char* host_path);
 
 // Starts a job on the spooler's queue with the given title and document

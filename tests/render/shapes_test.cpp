@@ -151,6 +151,12 @@ TEST_F(RenderTest, VertexMarksAndTwoPointSplines) {
   raster(9, 5);
   add_curve(&cell.visible, {{1.5f, 2.5f}, {7.5f, 2.5f}}, CURVE_SMOOTH | CURVE_MARK_POINTS);
   EXPECT_EQ(draw(), rows({".........", "###...###", "#########", "###...###", "........."}));
+  // A wide pen draws the curve wide and the marks one dot wide.
+  reset_drawing();
+  pen_width[0] = 3;
+  add_curve(&cell.visible, {{1.5f, 2.5f}, {7.5f, 2.5f}}, CURVE_SMOOTH | CURVE_MARK_POINTS);
+  EXPECT_EQ(draw(), rows({".........", "#########", "#########", "#########", "........."}));
+  pen_width[0] = 1;
   // A polyline with the flag shows no marks.
   reset_drawing();
   add_curve(&cell.visible, {{1.5f, 2.5f}, {7.5f, 2.5f}}, CURVE_MARK_POINTS);
