@@ -48,8 +48,9 @@ int open_file(PrinterSink* sink, const char* path) {
   struct stat info {};
   if (stat(path, &info) == 0) {
     // An existing file is replaced only when it may be written: a read-only
-    // file keeps its contents.
-    if (!S_ISREG(info.st_mode) || access(path, W_OK) != 0) return 0;
+    // file keeps its contents, also for root, whom access() lets write it.
+    if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0 || access(path, W_OK) != 0)
+      return 0;
   } else if (errno != ENOENT) {
     return 0;
   }
@@ -140,6 +141,11 @@ int sink_write(PrinterSink* sink, const void* bytes, std::size_t count) {
     count -= static_cast<std::size_t>(written);
   }
   return 1;
+}
+
+int sink_flush(PrinterSink* sink) {
+  if (sink->kind != SinkKind::file) return 1;
+  return fdatasync(sink->descriptor) == 0;
 }
 
 int sink_commit(PrinterSink* sink) {

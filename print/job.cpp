@@ -18,8 +18,6 @@ namespace {
 
 PrintState& ps = print_state;
 
-constexpr int PRINTER_ESC_BANDS = 12;
-constexpr int PRINTER_FS_BANDS = 18;
 constexpr int VRI_OWN_PAGE = 3;  // kinds 3 and 4: the device's own page
 
 // The page in dots that the page window maps onto: the page of the
@@ -122,9 +120,11 @@ int setup_printer(const int16_t attr[17]) {
 int print_pass() {
   set_aspect();
   if (!dry_run) {
-    if (prt.printer == PRINTER_ESC_BANDS && prt.dpi_setting >= 2) print_bands_esc();
-    else if (prt.printer == PRINTER_FS_BANDS && prt.dpi_setting >= 8) print_bands_fs();
-    else gk_print();
+    switch (band_output_of(prt)) {
+      case BANDS_ESC: print_bands_esc(); break;
+      case BANDS_FS: print_bands_fs(); break;
+      case BANDS_THROUGH_DRIVER: gk_print(); break;
+    }
   }
   console_printf("\n");
   if (report_kernel_error("printing")) {

@@ -25,8 +25,6 @@ namespace {
 
 PrintState& ps = print_state;
 
-constexpr int PRINTER_PAINTJET = 10;
-constexpr int PRINTER_TOSHIBA = 17;
 constexpr int VRI_VINT = 0;
 constexpr int VRI_VDIN = 1;
 constexpr int VRI_VDEM = 2;
@@ -78,7 +76,7 @@ void drange_of_length(int length) {
 int vint_setup() {
   debug_line("case VINT");
   color_depth();
-  if (prt.printer == PRINTER_TOSHIBA) ps.ppb = 6.0;
+  if (printer_entry(prt.printer).dots_per_byte != 0) ps.ppb = printer_entry(prt.printer).dots_per_byte;
   ps.small_pass = static_cast<int64_t>(ps.width_dots) * ps.bits_per_pixel / 8;
   if (debug_mode) console_printf("small pass = %ld\n", static_cast<long>(ps.small_pass));
   ps.bpl = prt.xmax / ps.ppb + 0.5;
@@ -297,7 +295,7 @@ int init_vri() {
     close_vri();
     return 0;
   }
-  if (prt.printer == PRINTER_PAINTJET) {
+  if (printer_entry(prt.printer).driver_palette) {
     if (debug_mode) {
       console_printf("prt.ncolors = %d\n", prt.ncolors);
       console_printf("setting stinking pallete for PJET thanks to the kernel\n");

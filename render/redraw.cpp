@@ -129,7 +129,7 @@ void refresh_render_windows() {
 }
 
 void disp_redraw() {
-  if (debug_mode) console_printf("in disp redraw\n");
+  if (debug_mode) report_progress("in disp redraw\n");
   if (kernel_aspect > 0) gk_set_aspect(kernel_aspect);
   aspect_applied = 1;
   draw_entity_list(cell.groups);

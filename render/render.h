@@ -129,6 +129,10 @@ int clip_line(Point* p1, Point* p2, double xmin, double ymin, double xmax, doubl
 // Lines and curves
 // ---------------------------------------------------------------------------
 
+// The draw operations of the entity types are called by a walk: the
+// outermost walk computes the windows they cull and clip against (the pass
+// window widened by the widest pen's reach, and the clip window).
+
 // Size limit of a polyline or a curve: 2000 sixteenths (125 paper inches).
 constexpr double CURVE_SIZE_LIMIT_SIXTEENTHS = 2000.0;
 

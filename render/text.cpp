@@ -266,7 +266,10 @@ int place_text_line(Placement* t, const char* line, int index, const TextData* t
         }
       }
       double h = 0, w = 0, d = 0;
-      gk_set_text_size(static_cast<double>(wxmax) - wxmin, st.width, 0);
+      // The ascent is a ratio: measured at a size that every pass of a page
+      // shares (the clip window's width), so that every pass gets the same.
+      const Box& page = render_windows.clip;
+      gk_set_text_size(static_cast<double>(page.xmax) - page.xmin, st.width, 0);
       gk_inq_text_extent(line, &h, &w, &d);
       const double ascent = h > 0 && h > d ? (h - d) / h : 1.0;
       const double size = st.height / (kernel_text_aspect() * ascent);
@@ -312,8 +315,8 @@ void draw_text(const TextData* text, int attributes) {
   xf_placement(&text->placement, &t);
   const double height = std::fabs(t.sy);
   // A text of no height has no width factor: nothing to draw.
-  if (!(height > 0) || !std::isfinite(height) || !std::isfinite(t.sx) || !std::isfinite(t.x) ||
-      !std::isfinite(t.y) || !std::isfinite(t.angle)) {
+  if (!(height > 0) || !std::isfinite(height) || !std::isfinite(t.sx / height) ||
+      !std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.angle)) {
     return;
   }
   const double reach = text_ink_reach(text, height, std::fabs(t.sx / height));

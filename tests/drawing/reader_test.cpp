@@ -110,7 +110,7 @@ TEST_F(ReaderTest, SectionsLieAtTheirOffsets) {
     EXPECT_EQ(read_file_stats(file, &file_stats), 1);
     EXPECT_EQ(read_globals(file, &drawing_globals), 1) << "version " << c.version;
     EXPECT_EQ(read_string(file), 1);
-    EXPECT_STREQ(string_buffer, "NEXT") << "version " << c.version;
+    EXPECT_STREQ(file->string_buffer, "NEXT") << "version " << c.version;
     delete file;
   }
 }

@@ -312,6 +312,11 @@ TEST_F(PrintTest, SwapPrintAreaAndCopiesActAsTheAttributesSay) {
   for (std::string& row : half)
     for (std::size_t x = 13; x < row.size(); ++x) row[x] = '.';
   EXPECT_EQ(show(page), show(half));
+  StripPlan landscape;
+  landscape.landscape = 1;
+  ASSERT_EQ(print_picture(picture, landscape), 0);
+  ASSERT_TRUE(decode_png(read_file(dir.path("plan-3.png")), &page, &dx, &dy));
+  EXPECT_EQ(show(page), show(half));
   gk_set_print_area(0.0, 0.0, 1.0, 1.0, -1, -1);
 
   // Copies: repeated PDF pages, a PCL copy count, repeated ESC/P pages.
@@ -342,6 +347,38 @@ TEST_F(PrintTest, SwapPrintAreaAndCopiesActAsTheAttributesSay) {
   ASSERT_TRUE(decode_escp(read_file(dir.path("plan.prn")), 26, 72, &pages));
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(show(padded(pages[2], picture)), show(picture));
+}
+
+TEST_F(PrintTest, TheOffsetWordsPlaceTheStripOnThePage) {
+  // A 4 x 3 strip at printer column 3, row 2. In landscape the printer's
+  // columns run up the upright drawing, so the column offset is paper below it.
+  const struct {
+    int landscape;
+    Picture page;
+  } cases[] = {
+      {0, {".......", ".......", "...##..", "...#...", "...#..#"}},
+      {1, {"..##..", "..#...", "..#..#", "......", "......", "......"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.landscape);
+    std::vector<uint8_t> block;
+    start_raster(&block, 4, 3);
+    gk_set_job_name("plan");
+    ASSERT_EQ(load("pnm", "%n.pnm", 2), 0);
+    block[0] = 0xC0;  // "##.."
+    block[1] = 0x80;  // "#..."
+    block[2] = 0x90;  // "#..#"
+    const int16_t attr[17] = {-1, -1, static_cast<int16_t>(c.landscape), 0, 0, 0, 0, 0, -1, 0, 3, 2,
+                              -1, -1, -1, -1, 0};
+    gk_set_printer_attr(attr);
+    gk_print();
+    ASSERT_EQ(take_error(), 0);
+    gk_close_graphics();
+    std::vector<Picture> pages;
+    ASSERT_TRUE(decode_pnm(read_file(dir.path("plan.pnm")), &pages));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(show(pages[0]), show(c.page));
+  }
 }
 
 TEST_F(PrintTest, ADeviceIsWrittenAsItIs) {
@@ -378,10 +415,9 @@ TEST_F(PrintTest, ADestinationThatCannotBeWrittenLeavesNothingBehind) {
       {"folder.pdf", GK_ERR_IO},
       {"/dev/full", GK_ERR_WRITING_FILE},
   };
-  const bool root = geteuid() == 0;
+  // A read-only file is kept also when the test runs as root.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
-    if (root && std::string(c.output) == "kept.pdf") continue;  // root writes read-only files
     ASSERT_EQ(load("pdf", c.output, 2), 0);
     StripPlan plan;
     EXPECT_EQ(print_picture(test_picture(2), plan), c.error);
@@ -395,21 +431,6 @@ TEST_F(PrintTest, ADestinationThatCannotBeWrittenLeavesNothingBehind) {
   // The next job prints again.
   ASSERT_EQ(load("pdf", "%n.pdf", 2), 0);
   EXPECT_EQ(print_picture(test_picture(2), StripPlan{}), 0);
-}
-
-TEST_F(PrintTest, AReadOnlyFileIsNeverReplaced) {
-  // Also for root, who may write it but not through the kernel.
-  ASSERT_TRUE(dir.add_file("kept.pdf", "old contents"));
-  ASSERT_EQ(chmod(dir.path("kept.pdf").c_str(), 0444), 0);
-  ASSERT_EQ(load("pdf", "kept.pdf", 2), 0);
-  const int error = print_picture(test_picture(2), StripPlan{});
-  gk_close_graphics();
-  if (geteuid() != 0) {
-    EXPECT_EQ(error, GK_ERR_IO);
-  }
-  if (error) {
-    EXPECT_EQ(read_file(dir.path("kept.pdf")), "old contents");
-  }
 }
 
 TEST_F(PrintTest, BadOutputsAndAttributesAreRefused) {
