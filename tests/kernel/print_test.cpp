@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 #include <fstream>
 #include <set>
@@ -378,6 +379,47 @@ TEST_F(PrintTest, TheOffsetWordsPlaceTheStripOnThePage) {
     ASSERT_TRUE(decode_pnm(read_file(dir.path("plan.pnm")), &pages));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(show(pages[0]), show(c.page));
+  }
+}
+
+// Random pages of odd sizes, printed in a random number of strips at a
+// random column offset, against the page they should make.
+TEST_F(PrintTest, RandomPagesComeBackWhateverTheStripsAndOffsets) {
+  const unsigned seed = 20261222;
+  std::mt19937 random(seed);
+  auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int round = 0; round < 60; ++round) {
+    const int colors = between(0, 1) ? 8 : 2;
+    const int width = between(1, 45), height = between(1, 45);
+    StripPlan plan;
+    plan.landscape = between(0, 1);
+    plan.strips = between(1, 5);
+    plan.max_color = colors == 2 ? 1 : 15;
+    plan.column_offset = between(0, 11);
+    Picture picture(height, std::string(width, '.'));
+    for (std::string& row : picture)
+      for (char& c : row)
+        if (between(0, 3) == 0) c = colors == 2 ? '#' : "1234567"[between(0, 6)];
+    SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) + ": " +
+                 std::to_string(width) + "x" + std::to_string(height) + " strips " +
+                 std::to_string(plan.strips) + (plan.landscape ? " landscape" : " portrait") +
+                 " offset " + std::to_string(plan.column_offset));
+    // The upright page: the offset is paper on the left in portrait and below
+    // the drawing in landscape.
+    Picture expected = picture;
+    if (plan.landscape)
+      expected.resize(height + plan.column_offset, std::string(width, '.'));
+    else
+      for (std::string& row : expected) row.insert(0, plan.column_offset, '.');
+    gk_reset();
+    gk_set_job_name("plan");
+    ASSERT_EQ(load("pnm", "%n.pnm", colors), 0);
+    ASSERT_EQ(print_picture(picture, plan), 0);
+    gk_close_graphics();
+    std::vector<Picture> pages;
+    ASSERT_TRUE(decode_pnm(read_file(dir.path("plan.pnm")), &pages));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(show(pages[0]), show(expected));
   }
 }
 
