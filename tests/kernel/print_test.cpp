@@ -494,6 +494,7 @@ TEST_F(PrintTest, BadOutputsAndAttributesAreRefused) {
   } cases[] = {
       {0, 17, GK_ERR_ILLEGAL_WIDTH}, {0, 0, GK_ERR_ILLEGAL_WIDTH}, {1, 9, GK_ERR_ILLEGAL_HEIGHT},
       {7, 4, GK_ERR_ILLEGAL_DPI},    {8, 100, GK_ERR_ILLEGAL_COPIES}, {11, -8, GK_ERR_PARAMETER},
+      {10, 32760, GK_ERR_PARAMETER}, {11, 32761, GK_ERR_PARAMETER},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
