@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "kernel/kernel_internal.h"
@@ -212,15 +213,15 @@ void emit_page(int form_feed) {
   out.clear();
   const int number = job.pages + 1;
   if (page_has_own_output()) {
-    PrinterSink sink;
+    // The page is encoded whole before its file is opened.
     DocumentState document;
-    if (!open_output(&sink, number, GK_OP_PRINT)) return;
     if (!document_begin(&document, k.driver.format, &out) ||
         !document_page(&document, image, form_feed, &out) || !document_end(&document, &out)) {
-      sink_abort(&sink);
       fail_job(GK_OP_PRINT, GK_ERR_WRITING_FILE);
       return;
     }
+    PrinterSink sink;
+    if (!open_output(&sink, number, GK_OP_PRINT)) return;
     if (!sink_write(&sink, out.data(), out.size())) {
       const int error = write_error(sink);
       sink_abort(&sink);
@@ -394,8 +395,12 @@ void gk_print() {
     kernel_latch_error(GK_OP_PRINT, GK_ERR_ILLEGAL_COPIES);
     return;
   }
+  // The strip must lie within a page of the largest device range.
   const int column = attr[ATTR_X_OFFSET], row = attr[ATTR_Y_OFFSET];
-  if (column < 0 || row < 0) {
+  const int landscape = attr[ATTR_LANDSCAPE] != 0;
+  const int columns = landscape ? h : w, rows = landscape ? w : h;
+  if (column < 0 || row < 0 || column + columns > KERNEL_MAX_RANGE + 1 ||
+      row + rows > KERNEL_MAX_RANGE + 1) {
     kernel_latch_error(GK_OP_PRINT, GK_ERR_PARAMETER);
     return;
   }
@@ -403,18 +408,27 @@ void gk_print() {
     kernel_latch_error(GK_OP_PRINT, job.failed);
     return;
   }
-  const int landscape = attr[ATTR_LANDSCAPE] != 0;
-  // A strip at the top of a page begins a new one: a page still in
-  // progress then ends there, without a form feed (its strips asked for
-  // none). So does a change of orientation or depth.
-  if (job.page_in_progress &&
-      (row == 0 || landscape != job.page.landscape ||
-       k.raster.bits_per_pixel != job.page.bits_per_pixel))
-    emit_page(0);
-  if (job.failed) return;
-  if (!job.page_in_progress) start_page(landscape, dpi, copies, attr[ATTR_SWAP_BW] != 0);
-  place_strip(w, h, column, row);
-  if (attr[ATTR_NO_FORM_FEED] == 0) emit_page(1);
+  try {
+    // A strip at the top of a page begins a new one: a page still in
+    // progress then ends there, without a form feed (its strips asked for
+    // none). So does a change of orientation or depth.
+    if (job.page_in_progress &&
+        (row == 0 || landscape != job.page.landscape ||
+         k.raster.bits_per_pixel != job.page.bits_per_pixel))
+      emit_page(0);
+    if (job.failed) return;
+    if (!job.page_in_progress) start_page(landscape, dpi, copies, attr[ATTR_SWAP_BW] != 0);
+    place_strip(w, h, column, row);
+    if (attr[ATTR_NO_FORM_FEED] == 0) emit_page(1);
+  } catch (const std::bad_alloc&) {
+    // No memory for the page: it is dropped, and a document it was being
+    // added to is abandoned rather than left half-written.
+    job.page_in_progress = 0;
+    Bytes().swap(job.page.pixels);
+    Bytes().swap(job.out);
+    if (job.open) fail_job(GK_OP_PRINT, GK_ERR_VIEWPORT_TOO_LARGE);
+    else kernel_latch_error(GK_OP_PRINT, GK_ERR_VIEWPORT_TOO_LARGE);
+  }
 }
 
 void gk_send_raw(const void* bytes, std::size_t n) {

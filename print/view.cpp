@@ -77,6 +77,12 @@ int adjust_view(const Box* in, Box* out) {
   } else {
     const double ratio = viewdep.area_aspect / viewdep.pixel_aspect;
     half_width = 0.5 * std::fmax(desired_width, desired_height / ratio);
+    // The page maps exactly onto its dots, so a line on the far edge of the
+    // wanted rectangle would fall just past the last dot: a dot of paper
+    // on every side keeps the whole rectangle on the page.
+    const double across = static_cast<double>(viewdep.width) * prt.xpages;
+    const double down = static_cast<double>(viewdep.height) * prt.ypages;
+    if (across > 2 && down > 2) half_width *= std::fmax(across / (across - 2), down / (down - 2));
     half_height = half_width * ratio;
   }
   debug_value("desired_width = %f\n", desired_width);

@@ -80,9 +80,10 @@ int grow_registry() {
 
 // Registers a block; 0 when the table cannot grow to hold it.
 int register_block(void* block, uint16_t size) {
-  // At most half full: runs of occupied slots stay a few entries long even
-  // where the heap packs blocks densely.
-  if ((registry.count + 1) * 2 > registry.capacity && !grow_registry()) return 0;
+  // At most three quarters full: with neighbours kept by the kilobyte, runs
+  // of occupied slots stay within a cache line or two, and the table stays
+  // a small part of what the blocks themselves take.
+  if ((registry.count + 1) * 4 > registry.capacity * 3 && !grow_registry()) return 0;
   uint64_t key = address_key(block);
   registry.slots[find_slot(key)] = (key << SIZE_BITS) | size;
   ++registry.count;

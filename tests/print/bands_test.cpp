@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "config/config.h"
 #include "gfx/gfx.h"
+#include "page_test_util.h"
+#include "platform/platform.h"
 #include "print/print.h"
+#include "print_test_util.h"
+#include "render/render.h"
 
 namespace {
 
@@ -93,6 +98,93 @@ TEST(BandPacking, DeeperRastersPackEveryColourAsInk) {
   uint8_t out[2] = {};
   EXPECT_EQ(pack_band_bytes(out, p.view, 0, 0, 8, 1, 2, 1), 0);
   EXPECT_EQ(hex(out, 2), "80 00");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The byte stream, through the test printer's output
+// ---------------------------------------------------------------------------
+
+namespace {
+
+using BandStreamTest = PrintTest;
+
+constexpr char ESC = 27, FS = 28, DC2 = 18, LF = 10, CR = 13, FF = 12;
+
+std::string bytes_of(std::initializer_list<int> values) {
+  std::string text;
+  for (int v : values) text += static_cast<char>(v);
+  return text;
+}
+
+// A graphics line: lead-in, "Z", the count of columns, the data, NUL, LF.
+std::string line(char lead, const std::string& data, int columns) {
+  return bytes_of({lead, 'Z', columns % 256, columns / 256}) + data + std::string("\0\n", 2);
+}
+
+std::string zeros(int n) { return std::string(static_cast<std::size_t>(n), '\0'); }
+
+std::string end_sequence(int form_feed) {
+  return bytes_of({DC2, CR, ESC, '2', CR}) + (form_feed ? bytes_of({FF, CR}) : "");
+}
+
+std::string hex_of(const std::string& bytes) {
+  return hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// A 16 x 30 dot portrait raster with dots at (0, 0), (3, 1), (9, 2) and
+// (15, 5), sent by the band loop of `printer`; what reached the printer's
+// output. `keys` are waiting when the output starts.
+std::string band_stream(int printer, int dpi_setting, int suppress_ff, const std::string& keys) {
+  TestPrinter device("escp", "%n.out");
+  set_page(16, 30, 100, 0, 1);
+  prt.printer = static_cast<int16_t>(printer);
+  prt.dpi_setting = static_cast<int16_t>(dpi_setting);
+  prt.suppress_ff = static_cast<int16_t>(suppress_ff);
+  if (!quietly([] { return init_vri(); })) return "<no raster>";
+  gk_set_job_name("band");
+  gk_set_color(1);
+  gk_dot_abs(0, 0);
+  gk_dot_abs(3, 1);
+  gk_dot_abs(9, 2);
+  gk_dot_abs(15, 5);
+  console_script_input(keys, "");
+  if (printer == 12) print_bands_esc();
+  else print_bands_fs();
+  close_vri();
+  return read_file(device.output("band.out"));
+}
+
+TEST_F(BandStreamTest, EightPinLinesInThreeInterleavedPasses) {
+  const std::string expected =
+      bytes_of({ESC, '3', 1, CR}) +
+      line(ESC, "\x80", 1) +                                 // rows 0, 3, ... 21
+      line(ESC, zeros(3) + "\x80", 4) +                      // rows 1, 4, ...: blank columns cut
+      line(ESC, zeros(9) + "\x80" + zeros(5) + "\x40", 16) + // rows 2 and 5
+      std::string(22, LF) +                                  // on to the next band
+      std::string(3, LF) + std::string(22, LF) +             // a blank band: one LF a line
+      end_sequence(1);
+  EXPECT_EQ(hex_of(band_stream(12, 2, 0, "")), hex_of(expected));
+}
+
+TEST_F(BandStreamTest, TwentyFourPinLinesOfThreeBytesAColumn) {
+  std::string data = zeros(48);
+  data[0] = '\x80';       // column 0, top byte: row 0
+  data[9] = '\x40';       // column 3: row 1
+  data[27] = '\x20';      // column 9: row 2
+  data[45] = '\x04';      // column 15: row 5
+  const std::string expected = bytes_of({FS, '3', 48, CR}) + line(FS, data, 16) +
+                               std::string(1, LF) + end_sequence(0);
+  EXPECT_EQ(hex_of(band_stream(18, 8, 1, "")), hex_of(expected));
+}
+
+TEST_F(BandStreamTest, EscapeEndsTheOutputWithItsEndSequence) {
+  const std::string expected = bytes_of({ESC, '3', 1, CR}) + line(ESC, "\x80", 1) + end_sequence(1);
+  EXPECT_EQ(hex_of(band_stream(12, 2, 0, "\x1b")), hex_of(expected));
+  EXPECT_EQ(print_aborted, 1);
+  // Any other key is read and dropped.
+  EXPECT_EQ(band_stream(12, 3, 0, "x").size(), 4 + 7 + 10 + 22 + 22 + 3 + 22 + 7u);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // run and the direct band output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,41 @@ TEST_F(JobTest, ATenInchLineToScaleMeasuresTenInches) {
   }
 }
 
+TEST_F(JobTest, AFittedBorderOnTheLimitsPrintsAllFourSides) {
+  for (int orientation : {0, 1}) {
+    reset_drawing();
+    init_misc();
+    TestPrinter printer("pnm", "%n-%p.pbm");
+    set_page(800, 1000, 100, orientation);
+    const float w = orientation ? 10.0f : 8.0f, h = orientation ? 8.0f : 10.0f;
+    drawing_header.drawing_limits = Box{0, 0, w, h};
+    add_line(0, 0, w, 0);
+    add_line(w, 0, w, h);
+    add_line(w, h, 0, h);
+    add_line(0, h, 0, 0);
+    const PageImage page = print_with_strips(printer, 144);
+    ASSERT_GT(page.width, 4);
+    auto column_ink = [&](int x) {
+      int n = 0;
+      for (int y = 0; y < page.height; ++y) n += page.at(x, y);
+      return n;
+    };
+    auto row_ink = [&](int y) {
+      int n = 0;
+      for (int x = 0; x < page.width; ++x) n += page.at(x, y);
+      return n;
+    };
+    const int right = std::max(column_ink(page.width - 1), column_ink(page.width - 2));
+    const int bottom = std::max(row_ink(page.height - 1), row_ink(page.height - 2));
+    const int left = std::max(column_ink(0), column_ink(1));
+    const int top = std::max(row_ink(0), row_ink(1));
+    EXPECT_GT(left, page.height / 2) << "orientation " << orientation;
+    EXPECT_GT(right, page.height / 2) << "orientation " << orientation;
+    EXPECT_GT(top, page.width / 2) << "orientation " << orientation;
+    EXPECT_GT(bottom, page.width / 2) << "orientation " << orientation;
+  }
+}
+
 // Each page carries ink at all four corner marks (an L of 1/16 inch each
 // way) and none elsewhere within 3/16 inch of a corner.
 void expect_corner_marks(const PageImage& page, int tick, const std::string& what) {
@@ -283,6 +320,70 @@ TEST_F(JobTest, TicksSitAtTheFourCornersOfEveryPage) {
       expect_corner_marks(pages[0], 6, what + ", page " + std::to_string(p));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+using BadSettingsTest = PrintTest;
+
+// Settings a configuration file may hold, each within its range: every one
+// prints or stops with a message, and nothing is written past the raster
+// (the sanitizer build watches that).
+TEST_F(BadSettingsTest, EverySettingWithinItsRangePrintsOrStops) {
+  struct Case {
+    int vri, ncolors, xmax, ymax, strip_height, xpages, ypages, orientation;
+  } cases[] = {
+      {0, 2, 1, 1, 8, 1, 1, 0},      {0, 2, 1, 1, 1, 1, 1, 1},     {0, 2, 64, 48, 72, 1, 1, 0},
+      {0, 2, 64, 48, 1, 99, 1, 1},   {0, 2, 40, 30, 7, 1, 99, 0},  {0, 4, 875, 100, 24, 1, 1, 0},
+      {0, 16, 692, 90, 8, 2, 2, 1},  {0, 256, 100, 100, 3, 1, 1, 0}, {0, 2, 32767, 8, 8, 1, 1, 0},
+      {0, 2, 8, 32767, 72, 1, 1, 1}, {1, 2, 64, 48, 8, 1, 1, 0},   {2, 16, 64, 48, 8, 1, 1, 1},
+      {3, 2, 64, 48, 8, 1, 1, 0},    {4, 2, 64, 48, 8, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    reset_drawing();
+    init_misc();
+    TestPrinter printer("pnm", "%n-%p.pbm");
+    set_page(c.xmax, c.ymax, 100, c.orientation, c.strip_height);
+    prt.vri = static_cast<int16_t>(c.vri);
+    prt.ncolors = static_cast<int16_t>(c.ncolors);
+    prt.xpages = static_cast<int16_t>(c.xpages);
+    prt.ypages = static_cast<int16_t>(c.ypages);
+    set_palette();
+    set_viewdep_params();
+    drawing_header.drawing_limits = Box{0, 0, 4, 3};
+    add_line(0, 0, 4, 3, 0, 2);
+    ticks = 3;
+    grids = 1;
+    free_counter = 4 * 1024 * 1024;
+    feed_keys("A");  // the mode menu of kind 4
+    const int printed = print_quietly();
+    const std::string messages = errors();
+    std::ostringstream what;
+    what << "vri " << c.vri << ", " << c.ncolors << " colours, " << c.xmax << " x " << c.ymax
+         << ", strip " << c.strip_height << ", pages " << c.xpages << " x " << c.ypages;
+    EXPECT_TRUE(printed || !messages.empty()) << what.str() << ": stopped without a word";
+    if (c.vri == 0 && c.xpages * c.ypages == 1 && c.ncolors == 2 && printed) {
+      EXPECT_EQ(read_pbm_pages(printer.output("vntdot-1.pbm")).size(), 1u) << what.str();
+    }
+  }
+}
+
+TEST_F(BadSettingsTest, TheModeChosenForTheDeviceStaysForEveryPage) {
+  TestPrinter printer("pnm", "%n-%p.pbm");
+  set_page(800, 1000, 100, 0);
+  prt.vri = 4;
+  prt.xpages = 2;
+  set_viewdep_params();
+  drawing_header.drawing_limits = Box{0, 0, 8, 10};
+  add_line(1, 1, 7, 9);
+  feed_keys("D");  // 4800 x 4050
+  ASSERT_EQ(print_quietly(), 1) << errors();
+  EXPECT_EQ(print_state.graphics_mode, 3);
+  const std::vector<PageImage> pages = read_pbm_pages(printer.output("vntdot-2.pbm"));
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].height, 1000) << "the page the settings give, from the device's raster";
 }
 
 }  // namespace

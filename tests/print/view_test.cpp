@@ -70,15 +70,24 @@ TEST_F(ViewTest, ToScaleFollowsTheDrawingScale) {
 TEST_F(ViewTest, FittedKeepsThePaperProportions) {
   portrait_sheet();  // 8 x 10 inches: height over width 1.25
   prt.to_scale = 0;
+  // A dot of paper on every side: the wanted size over 958 of 960 dots
+  // across, or 718 of 720 down, whichever leaves more.
+  const double margin = 720.0 / 718.0;
   Box wide = box(0, 0, 100, 1), tall = box(0, 0, 1, 100), out;
   adjust_view(&wide, &out);
-  expect_box(out, box(0, -62.0f, 100, 63.0f), "a wide view keeps its width");
+  expect_box(out, box(static_cast<float>(50 - 50 * margin), static_cast<float>(0.5 - 62.5 * margin),
+                      static_cast<float>(50 + 50 * margin), static_cast<float>(0.5 + 62.5 * margin)),
+             "a wide view keeps its width");
   adjust_view(&tall, &out);
-  expect_box(out, box(-39.5f, 0, 40.5f, 100), "a tall view keeps its height");
+  expect_box(out, box(static_cast<float>(0.5 - 40 * margin), static_cast<float>(50 - 50 * margin),
+                      static_cast<float>(0.5 + 40 * margin), static_cast<float>(50 + 50 * margin)),
+             "a tall view keeps its height");
   prt.xpages = 2;  // two sheets across: 16 x 10 inches
   set_viewdep_params();
   adjust_view(&wide, &out);
-  expect_box(out, box(0, -30.75f, 100, 31.75f), "two sheets across");
+  expect_box(out, box(static_cast<float>(50 - 50 * margin), static_cast<float>(0.5 - 31.25 * margin),
+                      static_cast<float>(50 + 50 * margin), static_cast<float>(0.5 + 31.25 * margin)),
+             "two sheets across");
   EXPECT_EQ(prt.xpages, 2);
 }
 
@@ -105,7 +114,7 @@ TEST_F(ViewTest, ExtentViewOfALineStandingUpright) {
   ASSERT_EQ(calc_view(&out), 1) << "a vertical line has an empty x range but is printable";
   // 2 dots of margin on 720 dots of height: 5 x 2 / 720 each way.
   const float margin = 5.0f * 2 / 720;
-  EXPECT_NEAR(out.ymax - out.ymin, 5 + 2 * margin, 1e-4);
+  EXPECT_NEAR(out.ymax - out.ymin, (5 + 2 * margin) * 720 / 718, 1e-4);
   EXPECT_NEAR((out.xmax - out.xmin) / (out.ymax - out.ymin), 0.8, 1e-5);
   EXPECT_EQ(errors(), "");
 }
@@ -144,7 +153,7 @@ TEST_F(ViewTest, StoredViewWithOneEmptyRangeIsValid) {
   view = 5;
   Box out;
   EXPECT_EQ(calc_view(&out), 1);
-  EXPECT_NEAR(out.ymax - out.ymin, 5, 1e-5);
+  EXPECT_NEAR(out.ymax - out.ymin, 5.0 * 720 / 718, 1e-5);
 }
 
 TEST_F(ViewTest, AViewOfNoSizeStopsWithAMessage) {

@@ -131,26 +131,32 @@ TEST_F(RenderTest, AClosedSplineReturnsToItsFirstPoint) {
   add_curve(&cell.visible, {{2.5f, 2.5f}, {9.5f, 2.5f}, {9.5f, 9.5f}, {2.5f, 9.5f}},
             CURVE_SMOOTH | CURVE_CLOSED);
   const std::string closed = draw();
-  // Four spans, each bulging out between the corners; the last closes the
-  // loop on the left.
+  // Four spans, each bulging out between the corners by 1.24 (columns and
+  // rows 1 to 10); the last closes the loop on the left.
   EXPECT_EQ(closed, rows({"............",
                           ".....###....",
                           "..###...##..",
                           "..#......#..",
+                          ".#.......#..",
                           ".#........#.",
                           ".#........#.",
-                          ".#.........#",
                           ".#........#.",
-                          "..#.......#.",
                           "..#......#..",
-                          "...##..##...",
-                          ".....##....."}));
+                          "..##....##..",
+                          "....####....",
+                          "............"}));
 }
 
 TEST_F(RenderTest, VertexMarksAndTwoPointSplines) {
   raster(9, 5);
   add_curve(&cell.visible, {{1.5f, 2.5f}, {7.5f, 2.5f}}, CURVE_SMOOTH | CURVE_MARK_POINTS);
   EXPECT_EQ(draw(), rows({".........", "###...###", "#########", "###...###", "........."}));
+  // A wide pen draws the curve wide and the marks one dot wide.
+  reset_drawing();
+  pen_width[0] = 3;
+  add_curve(&cell.visible, {{1.5f, 2.5f}, {7.5f, 2.5f}}, CURVE_SMOOTH | CURVE_MARK_POINTS);
+  EXPECT_EQ(draw(), rows({".........", "#########", "#########", "#########", "........."}));
+  pen_width[0] = 1;
   // A polyline with the flag shows no marks.
   reset_drawing();
   add_curve(&cell.visible, {{1.5f, 2.5f}, {7.5f, 2.5f}}, CURVE_MARK_POINTS);
