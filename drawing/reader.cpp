@@ -86,6 +86,32 @@ std::size_t take(DrawingFile* file, void* out, std::size_t size) {
 
 void skip(DrawingFile* file, std::size_t size) { take(file, nullptr, size); }
 
+// Consumes a NUL-terminated string and keeps its first STRING_LIMIT
+// characters, terminated, in `kept` (a string's later characters are
+// dropped); null keeps nothing. 0 when the input ends before the NUL.
+int consume_string(DrawingFile* file, char* kept) {
+  std::size_t stored = 0;
+  for (;;) {
+    if (!fill(file)) return 0;
+    const void* nul = std::memchr(file->bytes, 0, file->available);
+    std::size_t run = nul != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - file->bytes)
+                                     : file->available;
+    if (kept != nullptr && stored < STRING_LIMIT) {
+      std::size_t room = STRING_LIMIT - stored;
+      std::size_t n = run < room ? run : room;
+      std::memcpy(kept + stored, file->bytes, n);
+      stored += n;
+    }
+    std::size_t used = nul != nullptr ? run + 1 : run;
+    file->bytes += used;
+    file->available -= used;
+    if (nul != nullptr) {
+      if (kept != nullptr) kept[stored] = '\0';
+      return 1;
+    }
+  }
+}
+
 // Little-endian fields; a short read yields 0 (and raises file->read_failed).
 uint8_t read_u8(DrawingFile* file) {
   uint8_t value = 0;
@@ -315,34 +341,46 @@ int read_curve(DrawingFile* file, EntityNode** list) {
   return READ_ENTITY_DONE;
 }
 
+// A symbol instance after its header and placement. Its name is used where
+// the string buffer holds it: nothing read after it goes through the buffer.
+int read_instance(DrawingFile* file, EntityNode** list, GroupData* group) {
+  read_string(file);
+  char* note = nullptr;
+  if (file->drawing_version == 300 && !read_note(file, &note)) return refuse_record(file);
+  consume_string(file, nullptr);  // not interpreted
+  group->name = file->string_buffer;
+  group->note = note;
+  // An instance of a symbol that is not there is read and dropped; one
+  // that would reach deeper than the limit ends the list.
+  if (sym_find(&cell.symbols, group->name, &group->target)) {
+    int reach = file->nesting_depth + 1 + static_cast<const SymbolData*>(group->target->data)->depth;
+    if (reach > NESTING_LIMIT) {
+      refuse_record(file);
+    } else if (!ent_new_group(list, group)) {
+      file->read_failed = 1;
+    }
+  }
+  block_release(note);
+  return READ_ENTITY_DONE;
+}
+
 int read_group(DrawingFile* file, EntityNode** list) {
   GroupData group;
   read_header(file, &group.header);
   read_placement(file, &group.placement);
   if (file->drawing_version == 100) skip(file, 12);
+  if (group.header.style == GROUP_SYMBOL) return read_instance(file, list, &group);
+  // A plain group's members are read after its name, so the name is copied
+  // out of the string buffer first.
   char* name;
   char* note;
   if (!read_name_and_note(file, file->drawing_version == 300, &name, &note)) return refuse_record(file);
   group.name = name != nullptr ? name : no_name;
   group.note = note;
-  if (group.header.style == GROUP_SYMBOL) {
-    read_string(file);
-    // An instance of a symbol that is not there is read and dropped; one
-    // that would reach deeper than the limit ends the list.
-    if (sym_find(&cell.symbols, group.name, &group.target)) {
-      int reach = file->nesting_depth + 1 + static_cast<const SymbolData*>(group.target->data)->depth;
-      if (reach > NESTING_LIMIT) {
-        refuse_record(file);
-      } else if (!ent_new_group(list, &group)) {
-        file->read_failed = 1;
-      }
-    }
-  } else {
-    read_nested_list(file, &group.target);
-    if (!ent_new_group(list, &group)) {
-      file->read_failed = 1;
-      ent_free_list(&group.target);
-    }
+  read_nested_list(file, &group.target);
+  if (!ent_new_group(list, &group)) {
+    file->read_failed = 1;
+    ent_free_list(&group.target);
   }
   block_release(name);
   block_release(note);
@@ -442,21 +480,9 @@ void read_placement(DrawingFile* file, Placement* placement) {
 }
 
 int read_string(DrawingFile* file) {
+  if (consume_string(file, file->string_buffer)) return 1;
   file->string_buffer[0] = '\0';
-  int stored = 0;
-  for (;;) {
-    if (!fill(file)) {
-      file->string_buffer[0] = '\0';
-      return 0;
-    }
-    char c = static_cast<char>(*file->bytes++);
-    --file->available;
-    file->string_buffer[stored] = c;
-    if (c == '\0') return 1;
-    // Past the limit every further character overwrites the last place, so
-    // the final NUL lands there.
-    if (stored < STRING_LIMIT) ++stored;
-  }
+  return 0;
 }
 
 char* read_string_copy(DrawingFile* file) {

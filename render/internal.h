@@ -21,6 +21,11 @@ void refresh_render_windows();
 // row when the pass is banded, else 0 and 0.
 void render_band_offset(int* column, int* row);
 
+// The exact position of a world point on the page, in dots (x across, y
+// down from the page's top-left corner; pixel (i, j) covers [i, i+1) x
+// [j, j+1)), under the pass's mapping.
+void render_page_position(double x, double y, double* u, double* v);
+
 // 1 when the box lies wholly outside `window` (each comparison as the cull
 // tests of the draw operations make it).
 inline int box_outside(const Box& box, const Box& window) {

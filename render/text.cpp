@@ -64,6 +64,7 @@ struct FontWidths {
   double cell = 0;     // k = 1 / (the float at offset 10), font units
   double descent = 0;  // d
   uint8_t advance[FONT_CODES] = {};
+  int widest = 0;      // the largest advance
 };
 FontWidths font_width_cache[FONT_COUNT];
 
@@ -87,6 +88,7 @@ const FontWidths* font_widths(int font) {
       widths.cell = 1.0 / header.inverse_height;
       widths.descent = header.descent;
       std::memcpy(widths.advance, header.advance, sizeof widths.advance);
+      for (uint8_t advance : widths.advance) widths.widest = std::max<int>(widths.widest, advance);
       widths.state = 1;
     }
   }
@@ -121,6 +123,24 @@ double greeked_length(const char* line, int font, double height, double width) {
 }
 
 void set_text_colours(int colour) { gk_set_text_color(colour, colour); }
+
+// At least text_ink_reach, from the number of characters alone: each as
+// wide as the font's widest advance (or its greeked width), each a line.
+// Negative when the font's widths are unknown.
+double text_reach_bound(const TextData* text, double height, double width) {
+  const int font = entity_font(text);
+  const FontWidths* widths = font_widths(font);
+  if (widths == nullptr) return -1;
+  const double n = static_cast<double>(std::strlen(text->text + 2));
+  const double k = widths->cell;
+  const double ascent = (k - widths->descent) / k;
+  const FontMetrics& m = font_metrics[font];
+  const double per_character =
+      std::max(width * widths->widest / (k * ascent), m.char_spacing * width);
+  // A little over, for the float rounding of the measured size.
+  return 1.001 * (n * height * per_character + height * (m.line_spacing * n + 3.0 + width) +
+                  height * width);
+}
 
 }  // namespace
 
@@ -319,7 +339,12 @@ void draw_text(const TextData* text, int attributes) {
       !std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.angle)) {
     return;
   }
-  const double reach = text_ink_reach(text, height, std::fabs(t.sx / height));
+  // A bound from the text's length first, so that a text far from the pass
+  // costs no measuring; then its measured reach.
+  const double width = std::fabs(t.sx / height);
+  const double bound = text_reach_bound(text, height, width);
+  if (bound >= 0 && square_outside(t.x, t.y, bound, render_windows.cull)) return;
+  const double reach = text_ink_reach(text, height, width);
   if (reach >= 0 && square_outside(t.x, t.y, reach, render_windows.cull)) return;
   Point c1, c2;
   text_box(text, &c1, &c2);

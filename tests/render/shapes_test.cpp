@@ -131,20 +131,20 @@ TEST_F(RenderTest, AClosedSplineReturnsToItsFirstPoint) {
   add_curve(&cell.visible, {{2.5f, 2.5f}, {9.5f, 2.5f}, {9.5f, 9.5f}, {2.5f, 9.5f}},
             CURVE_SMOOTH | CURVE_CLOSED);
   const std::string closed = draw();
-  // Four spans, each bulging out between the corners; the last closes the
-  // loop on the left.
+  // Four spans, each bulging out between the corners by 1.24 (columns and
+  // rows 1 to 10); the last closes the loop on the left.
   EXPECT_EQ(closed, rows({"............",
                           ".....###....",
                           "..###...##..",
                           "..#......#..",
+                          ".#.......#..",
                           ".#........#.",
                           ".#........#.",
-                          ".#.........#",
                           ".#........#.",
-                          "..#.......#.",
                           "..#......#..",
-                          "...##..##...",
-                          ".....##....."}));
+                          "..##....##..",
+                          "....####....",
+                          "............"}));
 }
 
 TEST_F(RenderTest, VertexMarksAndTwoPointSplines) {
