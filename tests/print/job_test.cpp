@@ -13,6 +13,7 @@
 #include "drawing/drawing.h"
 #include "gfx/gfx.h"
 #include "page_test_util.h"
+#include "platform/platform.h"
 #include "print/print.h"
 #include "print_test_util.h"
 #include "render/render.h"
@@ -384,6 +385,36 @@ TEST_F(BadSettingsTest, TheModeChosenForTheDeviceStaysForEveryPage) {
   const std::vector<PageImage> pages = read_pbm_pages(printer.output("vntdot-2.pbm"));
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].height, 1000) << "the page the settings give, from the device's raster";
+}
+
+}  // namespace
+
+namespace {
+
+using CancelTest = PrintTest;
+
+// A key waiting when the first page is formatted cancels the job: nothing
+// of the page prints, the raster goes back, and the settings the job
+// changed (a height cut to whole passes) come back from the file.
+TEST_F(CancelTest, AKeyCancelsAndTheSettingsComeBack) {
+  TestPrinter printer("pnm", "%n-%p.pbm");
+  write_file("vntdot.cnf", "ymax = 1000\nstrip_height = 24\n");
+  set_page(800, 1000, 100, 0, 24);  // 1000 rows: cut to 984 for the job
+  drawing_header.drawing_limits = Box{0, 0, 8, 10};
+  add_line(1, 1, 7, 9);
+  add_line(1, 9, 7, 1);
+  const int32_t free_before = free_counter;
+  console_script_input("x", "");
+  int result = 1;
+  std::string screen = output_of([&] { result = print_job(); });
+  std::remove("vntdot.cnf");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(screen, "PAGE 1 of 1:\n    Formatting...\n");
+  EXPECT_EQ(errors(), "printer height setup wrong\n** Print cancelled by operator **\n");
+  EXPECT_EQ(prt.ymax, 1000) << "read again from the file";
+  EXPECT_EQ(free_counter, free_before);
+  EXPECT_EQ(key_waiting(), 0) << "the key that cancelled is not left for the menu";
+  EXPECT_TRUE(read_pbm_pages(printer.output("vntdot-1.pbm")).empty());
 }
 
 }  // namespace
