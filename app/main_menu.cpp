@@ -3,6 +3,7 @@
 #include "config/config.h"
 #include "drawing/drawing.h"
 #include "platform/platform.h"
+#include "print/print.h"
 #include "support/support.h"
 
 namespace {
@@ -11,10 +12,8 @@ namespace {
 // terminator.
 constexpr std::size_t TYPED_NAME_SIZE = 100;
 
-// FIXME: "Print drawing" does nothing until the print engine (print_job)
-// lands.
-int command_not_ready() {
-  return 0;
+int print_drawing() {
+  return print_job();
 }
 
 int load_drawing() {
@@ -32,7 +31,7 @@ menu_record main_menu = {MAIN_MENU_ENTRIES, -1, main_menu_labels, "LPMSDE", "VNT
 
 const MenuHandler main_menu_handlers[MAIN_MENU_ENTRIES] = {
     load_drawing,       // L  Load drawing
-    command_not_ready,  // P  Print drawing: print_job
+    print_drawing,      // P  Print drawing
     layout_menu,        // M  Modify layout
     select_printer,     // S  Select printer
     directory_search,   // D  Directory search

@@ -3,6 +3,7 @@
 #include "config/config.h"
 #include "drawing/drawing.h"
 #include "platform/platform.h"
+#include "print/print.h"
 #include "support/support.h"
 
 namespace {
@@ -44,11 +45,15 @@ int run_program(int argc, char** argv) {
   // print, and the load has reported why.
   if (drawing_arg != nullptr) dot_file_load(drawing_arg);
 
+  // A batch print that did not print every page (no drawing, a view that
+  // is not valid, a cancel, a kernel or printer error) ends with 1, so that
+  // scripts can tell.
+  int exit_code = 0;
   if (batch_mode && drawing_arg != nullptr) {
-    // FIXME: print_job, once printing lands.
+    if (!print_job()) exit_code = 1;
   } else {
     main_menu_loop();
   }
   shutdown_graphics();
-  return 0;
+  return exit_code;
 }

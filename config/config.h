@@ -172,6 +172,12 @@ struct PrinterEntry {
   // the driver.
   int16_t band_output = BANDS_THROUGH_DRIVER;
   int16_t direct_from_setting = 0;
+  // Dots one byte of the driver's raster lines holds; 0: as the colour depth
+  // gives (the Toshiba's driver packs six).
+  int16_t dots_per_byte = 0;
+  // 1: the print engine hands the driver its own palette after setting up
+  // the raster (the PaintJet's driver has none of its own).
+  int16_t driver_palette = 0;
 };
 extern const PrinterEntry printer_catalogue[PRINTER_COUNT];
 // The catalogue row of printer p; the "Special" row for a number outside
@@ -301,6 +307,7 @@ struct ConfigState {
   PrinterState printer;
   int16_t view_fallback = -2;  // the value of `view` when the view menu was last opened
   StartupState startup;
+  int16_t config_eof = 0;  // 1 once read_config_line has met the end of the file being read
 };
 inline ConfigState config_state;
 

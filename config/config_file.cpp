@@ -27,9 +27,6 @@ const char* take_word(const char* p, char* word, std::size_t size) {
 
 namespace {
 
-// Set when read_config_line has met the end of the file being read.
-bool config_eof = false;
-
 // A decimal integer with an optional sign at p, after blanks; the digits end
 // at the first other character. 0 when there is no digit. Values beyond the
 // range of a long are held at its ends.
@@ -149,9 +146,9 @@ std::FILE* open_config(const char* name, int for_writing, char* path, std::size_
 }
 
 int read_config_line(char* line, std::FILE* file) {
-  if (config_eof) return 0;
+  if (config_state.config_eof) return 0;
   if (std::fgets(line, static_cast<int>(CONFIG_LINE_LENGTH + 1), file) == nullptr) {
-    config_eof = true;
+    config_state.config_eof = 1;
     line[0] = '\0';
     return 0;
   }
@@ -204,7 +201,7 @@ void parse_config_line(const char* line) {
 int read_config(const char* name) {
   std::FILE* file = open_config(name, 0);
   if (file == nullptr) return 0;
-  config_eof = false;
+  config_state.config_eof = 0;
   char line[CONFIG_LINE_LENGTH + 1];
   while (read_config_line(line, file)) parse_config_line(line);
   std::fclose(file);

@@ -48,6 +48,7 @@ void reset_settings() {
 void reset_config() {
   reset_settings();
   reset_startup();
+  config_state.config_eof = 0;
 }
 
 int set_prn_name(const char* name) {

@@ -8,17 +8,6 @@
 #include "drawing/blocks.h"
 #include "drawing/drawing.h"
 
-Cell cell;
-DrawingHeader drawing_header;
-TitleBlock title_block;
-FileStats file_stats;
-DrawingGlobals drawing_globals;
-const char* view_names[VIEW_NAME_COUNT] = {};
-NameNode* range_names = nullptr;
-NameNode* layer_names = nullptr;
-int16_t drawing_loaded = 0;
-char full_path[PATH_BUFFER_SIZE] = {};
-
 namespace {
 
 template <typename Body>
@@ -552,15 +541,8 @@ void reset_drawing() {
   // newest first never frees a symbol that is still claimed.
   ent_free_list(&cell.symbols);
   block_release(cell.name);
-  cell = Cell{};
   name_list_free(&range_names);
   name_list_free(&layer_names);
   for (int i = 2; i < VIEW_NAME_COUNT; ++i) block_release(const_cast<char*>(view_names[i]));
-  for (const char*& name : view_names) name = nullptr;
-  drawing_header = DrawingHeader{};
-  title_block = TitleBlock{};
-  file_stats = FileStats{};
-  drawing_globals = DrawingGlobals{};
-  drawing_loaded = 0;
-  full_path[0] = '\0';
+  drawing_state = DrawingState{};
 }

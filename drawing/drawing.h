@@ -277,29 +277,46 @@ struct NameNode {
 // The database
 // ---------------------------------------------------------------------------
 
-extern Cell cell;
-extern DrawingHeader drawing_header;
-extern TitleBlock title_block;
-extern FileStats file_stats;
-extern DrawingGlobals drawing_globals;
-
 // Menu items: 0 " Default view", 1 " Extent view", 2-17 the names of views
 // 0-15 (owned), 18 null. Entry view index + 2 names a view index.
 constexpr int VIEW_NAME_COUNT = 19;
-extern const char* view_names[VIEW_NAME_COUNT];
 
-extern NameNode* range_names;
-extern NameNode* layer_names;
+// The drawing subsystem's run-time state: the loaded drawing and what the
+// last load left.
+struct DrawingState {
+  Cell cell;
+  DrawingHeader drawing_header;
+  TitleBlock title_block;
+  FileStats file_stats;
+  DrawingGlobals drawing_globals;
+  const char* view_names[VIEW_NAME_COUNT] = {};
+  NameNode* range_names = nullptr;
+  NameNode* layer_names = nullptr;
+  // 1 when the last completed load left an entity in the visible, masked
+  // or group list.
+  int16_t drawing_loaded = 0;
+  // The completed, lower-cased path of the drawing being loaded.
+  char full_path[PATH_BUFFER_SIZE] = {};
+  // The version of the last file whose logo was accepted.
+  int16_t drawing_version = 100;
+};
+inline DrawingState drawing_state;
 
-// 1 when the last completed load left an entity in the visible, masked or
-// group list.
-extern int16_t drawing_loaded;
+// The names the program uses for the fields of drawing_state.
+inline Cell& cell = drawing_state.cell;
+inline DrawingHeader& drawing_header = drawing_state.drawing_header;
+inline TitleBlock& title_block = drawing_state.title_block;
+inline FileStats& file_stats = drawing_state.file_stats;
+inline DrawingGlobals& drawing_globals = drawing_state.drawing_globals;
+inline const char* (&view_names)[VIEW_NAME_COUNT] = drawing_state.view_names;
+inline NameNode*& range_names = drawing_state.range_names;
+inline NameNode*& layer_names = drawing_state.layer_names;
+inline int16_t& drawing_loaded = drawing_state.drawing_loaded;
+inline char (&full_path)[PATH_BUFFER_SIZE] = drawing_state.full_path;
+inline int16_t& drawing_version = drawing_state.drawing_version;
 
-// The completed, lower-cased path of the drawing being loaded.
-extern char full_path[PATH_BUFFER_SIZE];
-
-// Frees every list, name and view name and puts every record back to its
-// state before start-up (cell name null, view names null). For tests.
+// Frees every list, name and view name and puts drawing_state back as it
+// was before start-up (cell name null, view names null).
 void reset_drawing();
 
 // ---------------------------------------------------------------------------
@@ -397,20 +414,25 @@ struct DrawingFile {
   void* source = nullptr;          // what read_block reads; null for memory
   ReadBlock read_block = nullptr;
   uint8_t block[DRAWING_FILE_BLOCK];
+
+  // The reader's state for this file, set up with the cursor.
+  int16_t drawing_version = 100;  // from the logo; every later step consults it
+  // Raised by a read that comes up short or a record that is refused;
+  // cleared at the start of each section.
+  int16_t read_failed = 0;
+  int nesting_depth = 0;  // member lists open around the record being read
+  char string_buffer[STRING_LIMIT + 1] = {};  // the last string or text read
 };
 
+// Each sets the cursor up afresh: no failure, no string, and the version
+// of the last accepted logo until read_logo_and_version reads its own.
+//
 // A cursor over `size` bytes at `bytes` (kept by the caller).
 void drawing_file_from_memory(DrawingFile* file, const uint8_t* bytes, std::size_t size);
 // A cursor over `source`, read block by block from where it stands.
 void drawing_file_from_source(DrawingFile* file, void* source, ReadBlock read_block);
 // A cursor over an open stdio stream.
 void drawing_file_from_stream(DrawingFile* file, std::FILE* stream);
-
-// Reader state: the version of the last accepted logo, the failure flag and
-// the buffer shared by strings and texts.
-extern int16_t drawing_version;
-extern int16_t read_failed;
-extern char string_buffer[STRING_LIMIT + 1];
 
 // The section readers, in file order. Each returns 1 when its section was
 // read without a failure, 0 after its message.
@@ -432,7 +454,8 @@ constexpr int READ_ENTITY_FAILED = -3;
 int read_entity(DrawingFile* file, EntityNode** list);
 
 void read_placement(DrawingFile* file, Placement* placement);
-// 1 and the string in string_buffer, or 0 at end of file (empty buffer).
+// 1 and the string in file->string_buffer, or 0 at end of file (empty
+// buffer).
 int read_string(DrawingFile* file);
 // An allocated copy of the next string; null at end of file or without memory.
 char* read_string_copy(DrawingFile* file);

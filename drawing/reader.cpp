@@ -1,16 +1,13 @@
-// reader.cpp: the drawing file reader. Every byte comes through the
-// DrawingFile cursor; a read that comes up short raises read_failed and
-// never touches memory past what it was given. Lengths and counts from the
+// reader.cpp: the drawing file reader. Every byte, and all the reader's
+// state, goes through the DrawingFile cursor; a read that comes up short
+// raises the cursor's read_failed and never touches memory past what it was
+// given. Lengths and counts from the
 // file are checked before they size an allocation, a read or a skip.
 #include <cstdio>
 #include <cstring>
 
 #include "drawing/blocks.h"
 #include "drawing/drawing.h"
-
-int16_t drawing_version = 100;
-int16_t read_failed = 0;
-char string_buffer[STRING_LIMIT + 1] = {};
 
 namespace {
 
@@ -20,7 +17,6 @@ namespace {
 // exhaust the stack of the recursive reader, the reference counting, the
 // destructors and the extents. No real drawing comes near this depth.
 constexpr int NESTING_LIMIT = 100;
-int nesting_depth = 0;
 
 // Levels of lists below `head`: plain groups add their members, instances
 // the depth of their symbol. Bounded by the limit, as the reader only
@@ -65,8 +61,15 @@ int fill(DrawingFile* file) {
 }
 
 // Copies up to `size` bytes into `out` and returns how many came; a short
-// read raises read_failed. `out` may be null to skip.
+// read raises file->read_failed. `out` may be null to skip.
 std::size_t take(DrawingFile* file, void* out, std::size_t size) {
+  // Most fields lie wholly within the bytes at hand.
+  if (size <= file->available) {
+    if (out != nullptr) std::memcpy(out, file->bytes, size);
+    file->bytes += size;
+    file->available -= size;
+    return size;
+  }
   std::size_t done = 0;
   uint8_t* to = static_cast<uint8_t*>(out);
   while (done < size && fill(file)) {
@@ -77,13 +80,39 @@ std::size_t take(DrawingFile* file, void* out, std::size_t size) {
     file->available -= n;
     done += n;
   }
-  if (done < size) read_failed = 1;
+  if (done < size) file->read_failed = 1;
   return done;
 }
 
 void skip(DrawingFile* file, std::size_t size) { take(file, nullptr, size); }
 
-// Little-endian fields; a short read yields 0 (and raises read_failed).
+// Consumes a NUL-terminated string and keeps its first STRING_LIMIT
+// characters, terminated, in `kept` (a string's later characters are
+// dropped); null keeps nothing. 0 when the input ends before the NUL.
+int consume_string(DrawingFile* file, char* kept) {
+  std::size_t stored = 0;
+  for (;;) {
+    if (!fill(file)) return 0;
+    const void* nul = std::memchr(file->bytes, 0, file->available);
+    std::size_t run = nul != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - file->bytes)
+                                     : file->available;
+    if (kept != nullptr && stored < STRING_LIMIT) {
+      std::size_t room = STRING_LIMIT - stored;
+      std::size_t n = run < room ? run : room;
+      std::memcpy(kept + stored, file->bytes, n);
+      stored += n;
+    }
+    std::size_t used = nul != nullptr ? run + 1 : run;
+    file->bytes += used;
+    file->available -= used;
+    if (nul != nullptr) {
+      if (kept != nullptr) kept[stored] = '\0';
+      return 1;
+    }
+  }
+}
+
+// Little-endian fields; a short read yields 0 (and raises file->read_failed).
 uint8_t read_u8(DrawingFile* file) {
   uint8_t value = 0;
   take(file, &value, 1);
@@ -136,9 +165,9 @@ void read_box(DrawingFile* file, Box* box) {
 }
 
 // Ends the current list over a record that cannot be read safely.
-int refuse_record() {
+int refuse_record(DrawingFile* file) {
   report_error("!!!! Drawing load read error.");
-  read_failed = 1;
+  file->read_failed = 1;
   return READ_ENTITY_DONE;
 }
 
@@ -146,7 +175,7 @@ int refuse_record() {
 // dropped and its list ends.
 int drop_points(DrawingFile* file, const char* message, std::size_t bytes) {
   report_error(message);
-  read_failed = 1;
+  file->read_failed = 1;
   skip(file, bytes);
   return READ_ENTITY_DONE;
 }
@@ -173,7 +202,7 @@ int read_note(DrawingFile* file, char** note) {
   *note = static_cast<char*>(block_alloc(static_cast<std::size_t>(length) + 1));
   if (*note == nullptr) {
     report_error("!!!! No room for symbol note...ignoring it.");
-    read_failed = 1;
+    file->read_failed = 1;
     skip(file, static_cast<std::size_t>(length));
     return 1;
   }
@@ -199,13 +228,13 @@ int read_name_and_note(DrawingFile* file, bool has_note, char** name, char** not
 
 // A nested member list, within the nesting limit.
 int read_nested_list(DrawingFile* file, EntityNode** list) {
-  if (nesting_depth >= NESTING_LIMIT) {
-    refuse_record();
+  if (file->nesting_depth >= NESTING_LIMIT) {
+    refuse_record(file);
     return 0;
   }
-  ++nesting_depth;
+  ++file->nesting_depth;
   int result = read_entity_list(file, list);
-  --nesting_depth;
+  --file->nesting_depth;
   return result;
 }
 
@@ -230,7 +259,7 @@ int read_line(DrawingFile* file, EntityNode** list) {
     line.x2 = read_f32(file);
     line.y2 = line.y1;
   }
-  if (!ent_new_line(list, &line)) read_failed = 1;
+  if (!ent_new_line(list, &line)) file->read_failed = 1;
   return READ_ENTITY_DONE;
 }
 
@@ -242,7 +271,7 @@ int read_arc(DrawingFile* file, EntityNode** list) {
   arc.radius = read_f32(file);
   arc.start = read_f32(file);
   arc.sweep = read_f32(file);
-  if (!ent_new_arc(list, &arc)) read_failed = 1;
+  if (!ent_new_arc(list, &arc)) file->read_failed = 1;
   return READ_ENTITY_DONE;
 }
 
@@ -250,7 +279,7 @@ int read_marker(DrawingFile* file, EntityNode** list) {
   MarkerData marker;
   read_header(file, &marker.header);
   read_placement(file, &marker.placement);
-  if (!ent_new_marker(list, &marker)) read_failed = 1;
+  if (!ent_new_marker(list, &marker)) file->read_failed = 1;
   return READ_ENTITY_DONE;
 }
 
@@ -259,25 +288,25 @@ int read_text(DrawingFile* file, EntityNode** list) {
   read_header(file, &text.header);
   read_placement(file, &text.placement);
   text.length = read_i16(file);
-  if (drawing_version == 100) {
+  if (file->drawing_version == 100) {
     text.placement.sx *= 0.6f;
     skip(file, 4);
   }
-  if (text.length < 0) return refuse_record();
+  if (text.length < 0) return refuse_record(file);
   std::size_t kept;
   if (text.length > STRING_LIMIT) {
-    kept = take(file, string_buffer, STRING_LIMIT);
+    kept = take(file, file->string_buffer, STRING_LIMIT);
     skip(file, static_cast<std::size_t>(text.length - (STRING_LIMIT - 1)));
   } else {
-    kept = take(file, string_buffer, static_cast<std::size_t>(text.length) + 1);
+    kept = take(file, file->string_buffer, static_cast<std::size_t>(text.length) + 1);
   }
   // The text ends at its length even when the file's NUL is missing or the
   // file ends early.
   if (kept > static_cast<std::size_t>(STRING_LIMIT)) kept = STRING_LIMIT;
   if (kept > static_cast<std::size_t>(text.length)) kept = static_cast<std::size_t>(text.length);
-  string_buffer[kept] = '\0';
-  text.text = string_buffer;
-  if (!ent_new_text(list, &text)) read_failed = 1;
+  file->string_buffer[kept] = '\0';
+  text.text = file->string_buffer;
+  if (!ent_new_text(list, &text)) file->read_failed = 1;
   return READ_ENTITY_DONE;
 }
 
@@ -286,10 +315,10 @@ int read_curve(DrawingFile* file, EntityNode** list) {
   read_header(file, &curve.header);
   take(file, curve.carried, sizeof curve.carried);
   uint16_t stored = read_u16(file);
-  curve.flags = drawing_version == 300 ? stored : curve_flags_from_file(stored);
+  curve.flags = file->drawing_version == 300 ? stored : curve_flags_from_file(stored);
   curve.count = read_i16(file);
   skip(file, 4);
-  if (curve.count < 0) return refuse_record();
+  if (curve.count < 0) return refuse_record(file);
   std::size_t bytes = static_cast<std::size_t>(curve.count) * sizeof(Point);
   constexpr const char* too_many = "!!!! Polygon has to many coords...ignoring them.";
   // Far beyond the point limit: not worth a request it cannot satisfy.
@@ -307,8 +336,31 @@ int read_curve(DrawingFile* file, EntityNode** list) {
     points[i].y = read_f32(file);
   }
   curve.points = points;
-  if (!ent_new_curve(list, &curve)) read_failed = 1;
+  if (!ent_new_curve(list, &curve)) file->read_failed = 1;
   block_release(points);
+  return READ_ENTITY_DONE;
+}
+
+// A symbol instance after its header and placement. Its name is used where
+// the string buffer holds it: nothing read after it goes through the buffer.
+int read_instance(DrawingFile* file, EntityNode** list, GroupData* group) {
+  read_string(file);
+  char* note = nullptr;
+  if (file->drawing_version == 300 && !read_note(file, &note)) return refuse_record(file);
+  consume_string(file, nullptr);  // not interpreted
+  group->name = file->string_buffer;
+  group->note = note;
+  // An instance of a symbol that is not there is read and dropped; one
+  // that would reach deeper than the limit ends the list.
+  if (sym_find(&cell.symbols, group->name, &group->target)) {
+    int reach = file->nesting_depth + 1 + static_cast<const SymbolData*>(group->target->data)->depth;
+    if (reach > NESTING_LIMIT) {
+      refuse_record(file);
+    } else if (!ent_new_group(list, group)) {
+      file->read_failed = 1;
+    }
+  }
+  block_release(note);
   return READ_ENTITY_DONE;
 }
 
@@ -316,30 +368,19 @@ int read_group(DrawingFile* file, EntityNode** list) {
   GroupData group;
   read_header(file, &group.header);
   read_placement(file, &group.placement);
-  if (drawing_version == 100) skip(file, 12);
+  if (file->drawing_version == 100) skip(file, 12);
+  if (group.header.style == GROUP_SYMBOL) return read_instance(file, list, &group);
+  // A plain group's members are read after its name, so the name is copied
+  // out of the string buffer first.
   char* name;
   char* note;
-  if (!read_name_and_note(file, drawing_version == 300, &name, &note)) return refuse_record();
+  if (!read_name_and_note(file, file->drawing_version == 300, &name, &note)) return refuse_record(file);
   group.name = name != nullptr ? name : no_name;
   group.note = note;
-  if (group.header.style == GROUP_SYMBOL) {
-    read_string(file);
-    // An instance of a symbol that is not there is read and dropped; one
-    // that would reach deeper than the limit ends the list.
-    if (sym_find(&cell.symbols, group.name, &group.target)) {
-      int reach = nesting_depth + 1 + static_cast<const SymbolData*>(group.target->data)->depth;
-      if (reach > NESTING_LIMIT) {
-        refuse_record();
-      } else if (!ent_new_group(list, &group)) {
-        read_failed = 1;
-      }
-    }
-  } else {
-    read_nested_list(file, &group.target);
-    if (!ent_new_group(list, &group)) {
-      read_failed = 1;
-      ent_free_list(&group.target);
-    }
+  read_nested_list(file, &group.target);
+  if (!ent_new_group(list, &group)) {
+    file->read_failed = 1;
+    ent_free_list(&group.target);
   }
   block_release(name);
   block_release(note);
@@ -348,22 +389,22 @@ int read_group(DrawingFile* file, EntityNode** list) {
 
 int read_symbol(DrawingFile* file, EntityNode** list) {
   SymbolData symbol;
-  if (drawing_version == 100) skip(file, 4);
+  if (file->drawing_version == 100) skip(file, 4);
   read_box(file, &symbol.box);
-  if (drawing_version == 100) skip(file, 12);
+  if (file->drawing_version == 100) skip(file, 12);
   char* name;
   char* note;
-  if (!read_name_and_note(file, drawing_version != 100, &name, &note)) return refuse_record();
+  if (!read_name_and_note(file, file->drawing_version != 100, &name, &note)) return refuse_record(file);
   symbol.name = name != nullptr ? name : no_name;
   symbol.note = note;
   read_nested_list(file, &symbol.entities);
   symbol.depth = static_cast<int16_t>(list_depth(symbol.entities));
-  if (drawing_version != 300) {
+  if (file->drawing_version != 300) {
     box_empty(&symbol.box);
     list_extents(symbol.entities, &symbol.box);
   }
   if (!ent_new_symbol(list, &symbol)) {
-    read_failed = 1;
+    file->read_failed = 1;
     ent_free_list(&symbol.entities);
   }
   block_release(name);
@@ -377,7 +418,19 @@ int read_symbol(DrawingFile* file, EntityNode** list) {
 // Cursor set-up
 // ---------------------------------------------------------------------------
 
+namespace {
+
+void start_reading(DrawingFile* file) {
+  file->drawing_version = drawing_version;
+  file->read_failed = 0;
+  file->nesting_depth = 0;
+  file->string_buffer[0] = '\0';
+}
+
+}  // namespace
+
 void drawing_file_from_memory(DrawingFile* file, const uint8_t* bytes, std::size_t size) {
+  start_reading(file);
   file->bytes = bytes;
   file->available = bytes != nullptr ? size : 0;
   file->source = nullptr;
@@ -385,6 +438,7 @@ void drawing_file_from_memory(DrawingFile* file, const uint8_t* bytes, std::size
 }
 
 void drawing_file_from_source(DrawingFile* file, void* source, ReadBlock read_block) {
+  start_reading(file);
   file->bytes = nullptr;
   file->available = 0;
   file->source = source;
@@ -409,7 +463,7 @@ void drawing_file_from_stream(DrawingFile* file, std::FILE* stream) {
 // ---------------------------------------------------------------------------
 
 void read_placement(DrawingFile* file, Placement* placement) {
-  if (drawing_version == 100) {
+  if (file->drawing_version == 100) {
     placement->x = read_f32(file);
     placement->y = read_f32(file);
     placement->sx = placement->sy = read_f32(file);
@@ -426,26 +480,14 @@ void read_placement(DrawingFile* file, Placement* placement) {
 }
 
 int read_string(DrawingFile* file) {
-  string_buffer[0] = '\0';
-  int stored = 0;
-  for (;;) {
-    if (!fill(file)) {
-      string_buffer[0] = '\0';
-      return 0;
-    }
-    char c = static_cast<char>(*file->bytes++);
-    --file->available;
-    string_buffer[stored] = c;
-    if (c == '\0') return 1;
-    // Past the limit every further character overwrites the last place, so
-    // the final NUL lands there.
-    if (stored < STRING_LIMIT) ++stored;
-  }
+  if (consume_string(file, file->string_buffer)) return 1;
+  file->string_buffer[0] = '\0';
+  return 0;
 }
 
 char* read_string_copy(DrawingFile* file) {
   if (!read_string(file)) return nullptr;
-  return mem_copy_string(string_buffer);
+  return mem_copy_string(file->string_buffer);
 }
 
 // ---------------------------------------------------------------------------
@@ -453,9 +495,9 @@ char* read_string_copy(DrawingFile* file) {
 // ---------------------------------------------------------------------------
 
 int read_entity(DrawingFile* file, EntityNode** list) {
-  if (read_failed) return READ_ENTITY_FAILED;
+  if (file->read_failed) return READ_ENTITY_FAILED;
   int16_t type = read_i16(file);
-  if (read_failed) return READ_ENTITY_FAILED;
+  if (file->read_failed) return READ_ENTITY_FAILED;
   switch (type) {
     case 0:
       return READ_ENTITY_END;
@@ -475,13 +517,13 @@ int read_entity(DrawingFile* file, EntityNode** list) {
       return read_symbol(file, list);
     default:
       report_error("!!!! Drawing load read error.");
-      read_failed = 1;
+      file->read_failed = 1;
       return READ_ENTITY_UNKNOWN;
   }
 }
 
 int read_entity_list(DrawingFile* file, EntityNode** list) {
-  if (read_failed) return 0;
+  if (file->read_failed) return 0;
   int result;
   do {
     result = read_entity(file, list);
@@ -494,7 +536,7 @@ int read_entity_list(DrawingFile* file, EntityNode** list) {
 // ---------------------------------------------------------------------------
 
 int read_logo_and_version(DrawingFile* file) {
-  read_failed = 0;
+  file->read_failed = 0;
   char logo[32] = {};
   take(file, logo, sizeof logo);
   int16_t logo_version;
@@ -510,26 +552,27 @@ int read_logo_and_version(DrawingFile* file) {
   }
   uint8_t word[2];
   if (take(file, word, 2) == 2) {
-    drawing_version = static_cast<int16_t>(word[0] | (word[1] << 8));
-    if (drawing_version != 100 && drawing_version != 200 && drawing_version != 300) {
+    file->drawing_version = static_cast<int16_t>(word[0] | (word[1] << 8));
+    if (file->drawing_version != 100 && file->drawing_version != 200 && file->drawing_version != 300) {
       std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, "!!!! Invalid file version number (%d).",
-                    drawing_version);
+                    file->drawing_version);
       report_info(message_buffer);
-      drawing_version = 100;
+      file->drawing_version = 100;
     }
-    if (drawing_version != logo_version) {
+    if (file->drawing_version != logo_version) {
       report_error("!!!! Logo does not match file version number.");
     }
   } else {
     // The file ends inside the version word: the logo's version stands.
-    drawing_version = logo_version;
+    file->drawing_version = logo_version;
   }
   std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, ">>>> File version number is %d.",
-                drawing_version);
+                file->drawing_version);
   report_note(message_buffer);
+  drawing_version = file->drawing_version;
   skip(file, 4);
   skip(file, 4);
-  if (read_failed) {
+  if (file->read_failed) {
     report_error("!!!! Fatal error reading file header.");
     return 0;
   }
@@ -537,7 +580,7 @@ int read_logo_and_version(DrawingFile* file) {
 }
 
 int read_headers(DrawingFile* file, DrawingHeader* header, TitleBlock* title) {
-  read_failed = 0;
+  file->read_failed = 0;
   header->sheet_width = read_f32(file);
   header->sheet_height = read_f32(file);
   header->margin_left = read_f32(file);
@@ -560,11 +603,11 @@ int read_headers(DrawingFile* file, DrawingHeader* header, TitleBlock* title) {
   title->date.hour = read_i16(file);
   title->date.minute = read_i16(file);
   title->date.second = read_i16(file);
-  if (read_failed) {
+  if (file->read_failed) {
     report_error("!!!! Fatal error reading file header (2).");
     return 0;
   }
-  if (drawing_version == 200) {
+  if (file->drawing_version == 200) {
     int16_t day = title->date.month;
     title->date.month = title->date.day;
     title->date.day = day;
@@ -573,10 +616,10 @@ int read_headers(DrawingFile* file, DrawingHeader* header, TitleBlock* title) {
 }
 
 int read_file_stats(DrawingFile* file, FileStats* stats) {
-  read_failed = 0;
-  if (drawing_version == 100) return 1;
+  file->read_failed = 0;
+  if (file->drawing_version == 100) return 1;
   take(file, stats->bytes, sizeof stats->bytes);
-  if (read_failed) {
+  if (file->read_failed) {
     report_error("!!!! Fatal error reading file stats.");
     return 0;
   }
@@ -584,7 +627,7 @@ int read_file_stats(DrawingFile* file, FileStats* stats) {
 }
 
 int read_globals(DrawingFile* file, DrawingGlobals* globals) {
-  read_failed = 0;
+  file->read_failed = 0;
   take(file, globals->settings_0, sizeof globals->settings_0);
   globals->current_font = read_u8(file);
   take(file, globals->settings_5, sizeof globals->settings_5);
@@ -612,14 +655,14 @@ int read_globals(DrawingFile* file, DrawingGlobals* globals) {
   for (float* value : floats) *value = read_f32(file);
 
   for (double& value : globals->doubles_303) value = read_f64(file);
-  if (drawing_version != 300) globals->extra_byte = read_u8(file);
+  if (file->drawing_version != 300) globals->extra_byte = read_u8(file);
   globals->double_391 = read_f64(file);
   globals->double_399 = read_f64(file);
   take(file, globals->carried_407, sizeof globals->carried_407);
-  int stored_views = drawing_version == 100 ? 8 : VIEW_COUNT;
+  int stored_views = file->drawing_version == 100 ? 8 : VIEW_COUNT;
   for (int i = 0; i < stored_views; ++i) read_box(file, &globals->views[i]);
   for (int i = stored_views; i < VIEW_COUNT; ++i) globals->views[i] = ViewRecord{0, 0, 0, 0};
-  if (read_failed) {
+  if (file->read_failed) {
     report_error("!!!! Fatal error reading file globals.");
     return 0;
   }
@@ -632,7 +675,7 @@ void read_view_names(DrawingFile* file, const char** names) {
     block_release(const_cast<char*>(name));
     name = nullptr;
     char* copy;
-    if (drawing_version == 100) {
+    if (file->drawing_version == 100) {
       char text[16];
       std::snprintf(text, sizeof text, " View #%2d", i);
       copy = mem_copy_string(text);
@@ -645,19 +688,19 @@ void read_view_names(DrawingFile* file, const char** names) {
 }
 
 int read_name_table(DrawingFile* file, NameNode** list) {
-  read_failed = 0;
+  file->read_failed = 0;
   for (;;) {
     int16_t marker = read_i16(file);
-    if (read_failed || marker == 0) break;
+    if (file->read_failed || marker == 0) break;
     uint8_t key = read_u8(file);
     int16_t length = read_i16(file);
-    if (read_failed) break;
+    if (file->read_failed) break;
     // A zero length asks the memory manager for nothing, which it refuses;
     // a negative one is never used.
     char* name = length > 0 ? static_cast<char*>(block_alloc(static_cast<std::size_t>(length) + 1))
                             : (length == 0 ? static_cast<char*>(mem_alloc(0)) : nullptr);
     if (name == nullptr) {
-      read_failed = 1;
+      file->read_failed = 1;
       break;
     }
     if (take(file, name, static_cast<std::size_t>(length)) != static_cast<std::size_t>(length)) {
@@ -666,7 +709,7 @@ int read_name_table(DrawingFile* file, NameNode** list) {
     }
     name_list_insert(list, key, name);
   }
-  if (read_failed) {
+  if (file->read_failed) {
     report_error("!!!! Fatal error reading layers/ranges.");
     return 0;
   }
@@ -674,8 +717,8 @@ int read_name_table(DrawingFile* file, NameNode** list) {
 }
 
 int read_cell_lists(DrawingFile* file, Cell* root) {
-  read_failed = 0;
-  nesting_depth = 0;
+  file->read_failed = 0;
+  file->nesting_depth = 0;
   block_release(root->name);
   root->name = read_string_copy(file);
   if (root->name == nullptr) root->name = mem_copy_string("");
@@ -691,7 +734,7 @@ int read_cell_lists(DrawingFile* file, Cell* root) {
   };
   for (const ListToRead& entry : lists) {
     read_entity_list(file, entry.list);
-    if (read_failed) {
+    if (file->read_failed) {
       report_error(entry.failure);
       return 0;
     }

@@ -86,7 +86,9 @@ void setmattr(const int16_t mattr[9]);
 // last strip of a page (see gk_print).
 void initgraphics(int mode);
 
-// Releases the raster device and ends the print job (see gk_print).
+// Releases the raster device and ends the print job (see gk_print). An
+// error in finishing the job's output (its last bytes, the rename, the
+// spooler's document) is latched here.
 void gk_close_graphics();
 
 // Device option; option 1 is given once at exit and ends the print job.

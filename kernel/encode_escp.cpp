@@ -82,18 +82,6 @@ int nearest_ribbon(const uint8_t* c) {
   return best;
 }
 
-// Eight rows of eight pixels (row k in a[k], leftmost pixel in the top bit)
-// turned into eight columns (column j in the result's byte 7 - j counted from
-// the low end, top row in the top bit).
-inline uint64_t transpose8(uint64_t x) {
-  uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
-  x = x ^ t ^ (t << 7);
-  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
-  x = x ^ t ^ (t << 14);
-  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
-  return x ^ t ^ (t << 28);
-}
-
 // One colour of the page as one-bit rows, 1 = that colour.
 struct Plane {
   const uint8_t* rows = nullptr;

@@ -126,6 +126,24 @@ inline int page_pixel(const uint8_t* pixels, std::size_t row_bytes, int bits, in
   return (byte >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
 }
 
+// Eight rows of eight one-bit pixels (row k in byte 7 - k from the low end,
+// the leftmost pixel in the top bit) turned into eight columns (column j in
+// byte 7 - j from the low end, the top row in the top bit).
+inline uint64_t transpose8(uint64_t x) {
+  uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
+  x = x ^ t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
+  x = x ^ t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
+  return x ^ t ^ (t << 28);
+}
+
+// Turns a w x h raster a quarter clockwise onto the page: pixel (x, y) of
+// `from` (rows of `from_row_bytes`) becomes pixel (column + h - 1 - y,
+// row + x) of the page, which must be large enough.
+void turn_clockwise_onto(const uint8_t* from, std::size_t from_row_bytes, int w, int h,
+                         PageBuffer* page, int column, int row);
+
 // Copies `count` pixels from the start of `from` into `to` starting at pixel
 // `first`; the other pixels of `to` keep their values.
 void copy_pixels(const uint8_t* from, uint8_t* to, int first, int count, int bits);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "kernel/kernel_internal.h"
@@ -212,15 +213,15 @@ void emit_page(int form_feed) {
   out.clear();
   const int number = job.pages + 1;
   if (page_has_own_output()) {
-    PrinterSink sink;
+    // The page is encoded whole before its file is opened.
     DocumentState document;
-    if (!open_output(&sink, number, GK_OP_PRINT)) return;
     if (!document_begin(&document, k.driver.format, &out) ||
         !document_page(&document, image, form_feed, &out) || !document_end(&document, &out)) {
-      sink_abort(&sink);
       fail_job(GK_OP_PRINT, GK_ERR_WRITING_FILE);
       return;
     }
+    PrinterSink sink;
+    if (!open_output(&sink, number, GK_OP_PRINT)) return;
     if (!sink_write(&sink, out.data(), out.size())) {
       const int error = write_error(sink);
       sink_abort(&sink);
@@ -243,6 +244,11 @@ void emit_page(int form_feed) {
       return;
     }
     if (!write_bytes(&job.sink, &out, GK_OP_PRINT)) return;
+    // A full disk then shows at the page that met it, not only at the end.
+    if (!sink_flush(&job.sink)) {
+      fail_job(GK_OP_PRINT, GK_ERR_WRITING_FILE);
+      return;
+    }
   }
   job.pages = number;
 }
@@ -319,40 +325,29 @@ void place_strip(int w, int h, int column, int row) {
   PageBuffer& page = job.page;
   const int bits = page.bits_per_pixel;
   const Area area = print_area(w, h);
-  const int whole = area.x0 <= 0 && area.y0 <= 0 && area.x1 >= w && area.y1 >= h;
+  const uint8_t* pixels = raster.pixels;
+  Bytes masked;
+  if (area.x0 > 0 || area.y0 > 0 || area.x1 < w || area.y1 < h) {
+    masked.assign(raster.row_bytes * h, 0);
+    for (int y = area.y0 < 0 ? 0 : area.y0; y < area.y1 && y < h; ++y)
+      for (int x = area.x0 < 0 ? 0 : area.x0; x < area.x1 && x < w; ++x) {
+        const int v = page_pixel(raster.pixels, raster.row_bytes, bits, x, y);
+        const std::size_t bit = static_cast<std::size_t>(x) * bits;
+        masked[y * raster.row_bytes + bit / 8] |= static_cast<uint8_t>(v << (8 - bits - bit % 8));
+      }
+    pixels = masked.data();
+  }
   if (!page.landscape) {
     grow_page(column + w, row + h);
-    Bytes masked;
-    for (int y = 0; y < h; ++y) {
-      const uint8_t* from = raster.pixels + static_cast<std::size_t>(y) * raster.row_bytes;
-      uint8_t* to = &page.pixels[static_cast<std::size_t>(row + y) * page.row_bytes];
-      if (!whole) {
-        masked.assign(raster.row_bytes, 0);
-        if (y >= area.y0 && y < area.y1)
-          for (int x = area.x0 < 0 ? 0 : area.x0; x < area.x1 && x < w; ++x) {
-            const int v = page_pixel(from, 0, bits, x, 0);
-            const std::size_t bit = static_cast<std::size_t>(x) * bits;
-            masked[bit / 8] |= static_cast<uint8_t>(v << (8 - bits - bit % 8));
-          }
-        from = masked.data();
-      }
-      copy_pixels(from, to, column, w, bits);
-    }
+    for (int y = 0; y < h; ++y)
+      copy_pixels(pixels + static_cast<std::size_t>(y) * raster.row_bytes,
+                  &page.pixels[static_cast<std::size_t>(row + y) * page.row_bytes], column, w, bits);
     return;
   }
   // Landscape: raster column x is printer row row + x, raster row y is
   // printer column column + h - 1 - y (a quarter turn clockwise).
   grow_page(column + h, row + w);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      int v = page_pixel(raster.pixels, raster.row_bytes, bits, x, y);
-      if (x < area.x0 || x >= area.x1 || y < area.y0 || y >= area.y1) v = 0;
-      const int px = column + h - 1 - y;
-      const std::size_t bit = static_cast<std::size_t>(px) * bits;
-      uint8_t& byte = page.pixels[static_cast<std::size_t>(row + x) * page.row_bytes + bit / 8];
-      const int shift = 8 - bits - static_cast<int>(bit % 8);
-      byte = static_cast<uint8_t>((byte & ~(((1 << bits) - 1) << shift)) | (v << shift));
-    }
+  turn_clockwise_onto(pixels, raster.row_bytes, w, h, &page, column, row);
 }
 
 }  // namespace
@@ -400,8 +395,12 @@ void gk_print() {
     kernel_latch_error(GK_OP_PRINT, GK_ERR_ILLEGAL_COPIES);
     return;
   }
+  // The strip must lie within a page of the largest device range.
   const int column = attr[ATTR_X_OFFSET], row = attr[ATTR_Y_OFFSET];
-  if (column < 0 || row < 0) {
+  const int landscape = attr[ATTR_LANDSCAPE] != 0;
+  const int columns = landscape ? h : w, rows = landscape ? w : h;
+  if (column < 0 || row < 0 || column + columns > KERNEL_MAX_RANGE + 1 ||
+      row + rows > KERNEL_MAX_RANGE + 1) {
     kernel_latch_error(GK_OP_PRINT, GK_ERR_PARAMETER);
     return;
   }
@@ -409,18 +408,27 @@ void gk_print() {
     kernel_latch_error(GK_OP_PRINT, job.failed);
     return;
   }
-  const int landscape = attr[ATTR_LANDSCAPE] != 0;
-  // A strip at the top of a page begins a new one: a page still in
-  // progress then ends there, without a form feed (its strips asked for
-  // none). So does a change of orientation or depth.
-  if (job.page_in_progress &&
-      (row == 0 || landscape != job.page.landscape ||
-       k.raster.bits_per_pixel != job.page.bits_per_pixel))
-    emit_page(0);
-  if (job.failed) return;
-  if (!job.page_in_progress) start_page(landscape, dpi, copies, attr[ATTR_SWAP_BW] != 0);
-  place_strip(w, h, column, row);
-  if (attr[ATTR_NO_FORM_FEED] == 0) emit_page(1);
+  try {
+    // A strip at the top of a page begins a new one: a page still in
+    // progress then ends there, without a form feed (its strips asked for
+    // none). So does a change of orientation or depth.
+    if (job.page_in_progress &&
+        (row == 0 || landscape != job.page.landscape ||
+         k.raster.bits_per_pixel != job.page.bits_per_pixel))
+      emit_page(0);
+    if (job.failed) return;
+    if (!job.page_in_progress) start_page(landscape, dpi, copies, attr[ATTR_SWAP_BW] != 0);
+    place_strip(w, h, column, row);
+    if (attr[ATTR_NO_FORM_FEED] == 0) emit_page(1);
+  } catch (const std::bad_alloc&) {
+    // No memory for the page: it is dropped, and a document it was being
+    // added to is abandoned rather than left half-written.
+    job.page_in_progress = 0;
+    Bytes().swap(job.page.pixels);
+    Bytes().swap(job.out);
+    if (job.open) fail_job(GK_OP_PRINT, GK_ERR_VIEWPORT_TOO_LARGE);
+    else kernel_latch_error(GK_OP_PRINT, GK_ERR_VIEWPORT_TOO_LARGE);
+  }
 }
 
 void gk_send_raw(const void* bytes, std::size_t n) {

@@ -32,16 +32,96 @@ void copy_pixels(const uint8_t* from, uint8_t* to, int first, int count, int bit
   }
 }
 
+namespace {
+
+// Bytes with their bits in the opposite order.
+struct ReversedBytes {
+  uint8_t value[256] = {};
+  constexpr ReversedBytes() {
+    for (int i = 0; i < 256; ++i)
+      for (int b = 0; b < 8; ++b)
+        if (i & (1 << b)) value[i] = static_cast<uint8_t>(value[i] | (0x80 >> b));
+  }
+};
+constexpr ReversedBytes REVERSED;
+static_assert(REVERSED.value[0x01] == 0x80 && REVERSED.value[0xC4] == 0x23);
+
+// Sets pixel x of a row to v.
+inline void put_pixel(uint8_t* row, int bits, int x, int v) {
+  const std::size_t bit = static_cast<std::size_t>(x) * bits;
+  const int shift = 8 - bits - static_cast<int>(bit % 8);
+  row[bit / 8] = static_cast<uint8_t>((row[bit / 8] & ~(((1 << bits) - 1) << shift)) | (v << shift));
+}
+
+// Stores eight one-bit pixels at pixel `x` of a row.
+inline void put_eight(uint8_t* row, int x, uint8_t v) {
+  const int shift = x % 8;
+  uint8_t* p = row + x / 8;
+  if (shift == 0) {
+    *p = v;
+    return;
+  }
+  const uint8_t low = static_cast<uint8_t>(0xFF >> shift);
+  p[0] = static_cast<uint8_t>((p[0] & ~low) | (v >> shift));
+  p[1] = static_cast<uint8_t>((p[1] & low) | (v << (8 - shift)));
+}
+
+// Eight bytes a column apart in eight rows, as transpose8 takes them.
+inline uint64_t gather(const uint8_t* first, std::size_t row_bytes) {
+  uint64_t x = 0;
+  for (int k = 0; k < 8; ++k) x = (x << 8) | first[k * row_bytes];
+  return x;
+}
+
+}  // namespace
+
+void turn_clockwise_onto(const uint8_t* from, std::size_t from_row_bytes, int w, int h,
+                         PageBuffer* page, int column, int row) {
+  const int bits = page->bits_per_pixel;
+  uint8_t* to = page->pixels.data();
+  const std::size_t to_row_bytes = page->row_bytes;
+  int y0 = 0;
+  if (bits == 1) {
+    // Eight raster rows at a time: a transposed block gives, for each of its
+    // eight columns, the eight page pixels of one page row, right to left.
+    for (; y0 + 8 <= h; y0 += 8) {
+      const int left = column + h - 1 - (y0 + 7);
+      for (int b = 0; b * 8 < w; ++b) {
+        const uint64_t x = transpose8(gather(from + y0 * from_row_bytes + b, from_row_bytes));
+        for (int j = 0; j < 8 && b * 8 + j < w; ++j)
+          put_eight(to + (row + b * 8 + j) * to_row_bytes, left,
+                    REVERSED.value[static_cast<uint8_t>(x >> (56 - 8 * j))]);
+      }
+    }
+  }
+  for (int y = y0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      put_pixel(to + (row + x) * to_row_bytes, bits, column + h - 1 - y,
+                page_pixel(from, from_row_bytes, bits, x, y));
+}
+
 void turn_counter_clockwise(const PageBuffer& page, Bytes* out, std::size_t* row_bytes) {
   // Upright pixel (x, y) is printer pixel (column width - 1 - y, row x).
   const int bits = page.bits_per_pixel;
   const int width = page.height, height = page.width;
   *row_bytes = (static_cast<std::size_t>(width) * bits + 7) / 8;
   out->assign(*row_bytes * height, 0);
+  int x0 = 0;
+  if (bits == 1) {
+    // Eight printer rows at a time: column c of a transposed block is byte
+    // x0 / 8 of upright row width - 1 - c.
+    for (; x0 + 8 <= width; x0 += 8)
+      for (int b = 0; b * 8 < page.width; ++b) {
+        const uint64_t x = transpose8(gather(page.pixels.data() + x0 * page.row_bytes + b, page.row_bytes));
+        for (int j = 0; j < 8 && b * 8 + j < page.width; ++j)
+          (*out)[(page.width - 1 - (b * 8 + j)) * *row_bytes + x0 / 8] =
+              static_cast<uint8_t>(x >> (56 - 8 * j));
+      }
+  }
   for (int y = 0; y < height; ++y) {
     uint8_t* row = out->data() + static_cast<std::size_t>(y) * *row_bytes;
     const int column = page.width - 1 - y;
-    for (int x = 0; x < width; ++x) {
+    for (int x = x0; x < width; ++x) {
       const int v = page_pixel(page.pixels.data(), page.row_bytes, bits, column, x);
       if (!v) continue;
       const std::size_t bit = static_cast<std::size_t>(x) * bits;

@@ -242,14 +242,14 @@ struct PrinterSink {
   char temp_path[PLATFORM_PATH_SIZE] = "";  // file sinks: the temporary file
   char queue[128] = "";                     // spooler sinks: the queue
   int job_id = 0;                           // spooler sinks: the spooler's job
-  void* connection = nullptr;               // spooler sinks: the scheduler connection
 };
 
 // Opens the host path for a job's bytes. A path that names an existing
 // character device, FIFO or socket is opened for writing as it is; any other
 // path is a file: refused when it names a directory or an existing file that
-// may not be written, or when its directory does not exist or may not be
-// written. 0 when it cannot be opened (nothing is created then).
+// may not be written (or has no write permission for anyone, even for
+// root), or when its directory does not exist or may not be written. 0 when
+// it cannot be opened (nothing is created then).
 int sink_open_path(PrinterSink* sink, const char* host_path);
 
 // Starts a job on the spooler's queue with the given title and document
@@ -257,13 +257,18 @@ int sink_open_path(PrinterSink* sink, const char* host_path);
 // as the job's copies option. The spooler is the default one of libcups
 // (CUPS_SERVER may name a scheduler's socket). 0 when the spooler refuses
 // the job or the document (the queue does not exist, the scheduler is not
-// running); the reason is then in sink_spooler_reason.
+// running).
 int sink_open_spooler(PrinterSink* sink, const char* queue, const char* title,
                       const char* document_format, int copies);
 
 // Writes all the bytes; 0 when a write fails (a full disk, a device error,
 // the spooler breaking off).
 int sink_write(PrinterSink* sink, const void* bytes, std::size_t count);
+
+// Makes sure what was written has reached the disk (file sinks; a no-op for
+// the others), so that a full disk shows now rather than at sink_commit. 0
+// when it has not.
+int sink_flush(PrinterSink* sink);
 
 // Completes the destination: a file is flushed to disk and renamed to its
 // final name, a device closed, the spooler's document finished. 0 when that
@@ -274,6 +279,3 @@ int sink_commit(PrinterSink* sink);
 // Abandons the destination: a temporary file is removed, a spooler job
 // cancelled, a device closed. Safe on a closed sink.
 void sink_abort(PrinterSink* sink);
-
-// The spooler's own words for its last refusal (empty when none).
-const char* sink_spooler_reason();

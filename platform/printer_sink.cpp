@@ -14,18 +14,11 @@
 
 namespace {
 
-char spooler_reason[256] = "";
-
 int copy_text(char* out, std::size_t size, const char* text) {
   const std::size_t length = std::strlen(text);
   if (length >= size) return 0;
   std::memcpy(out, text, length + 1);
   return 1;
-}
-
-void note_spooler_reason() {
-  const char* reason = cupsLastErrorString();
-  copy_text(spooler_reason, sizeof spooler_reason, reason ? reason : "");
 }
 
 // The directory part of a path ("." for a bare name).
@@ -48,8 +41,9 @@ int open_file(PrinterSink* sink, const char* path) {
   struct stat info {};
   if (stat(path, &info) == 0) {
     // An existing file is replaced only when it may be written: a read-only
-    // file keeps its contents.
-    if (!S_ISREG(info.st_mode) || access(path, W_OK) != 0) return 0;
+    // file keeps its contents, also for root, whom access() lets write it.
+    if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0 || access(path, W_OK) != 0)
+      return 0;
   } else if (errno != ENOENT) {
     return 0;
   }
@@ -95,7 +89,6 @@ int sink_open_path(PrinterSink* sink, const char* host_path) {
 int sink_open_spooler(PrinterSink* sink, const char* queue, const char* title,
                       const char* document_format, int copies) {
   *sink = PrinterSink{};
-  spooler_reason[0] = '\0';
   if (!queue || !*queue || !copy_text(sink->queue, sizeof sink->queue, queue)) return 0;
   cups_option_t* options = nullptr;
   int option_count = 0;
@@ -106,15 +99,11 @@ int sink_open_spooler(PrinterSink* sink, const char* queue, const char* title,
   }
   const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue, title ? title : "", option_count, options);
   cupsFreeOptions(option_count, options);
-  if (job <= 0) {
-    note_spooler_reason();
-    return 0;
-  }
+  if (job <= 0) return 0;
   sink->kind = SinkKind::spooler;
   sink->job_id = job;
   if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue, job, title ? title : "", document_format, 1) !=
       HTTP_STATUS_CONTINUE) {
-    note_spooler_reason();
     sink_abort(sink);
     return 0;
   }
@@ -125,11 +114,7 @@ int sink_write(PrinterSink* sink, const void* bytes, std::size_t count) {
   const char* p = static_cast<const char*>(bytes);
   if (sink->kind == SinkKind::spooler) {
     if (count == 0) return 1;
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, p, count) != HTTP_STATUS_CONTINUE) {
-      note_spooler_reason();
-      return 0;
-    }
-    return 1;
+    return cupsWriteRequestData(CUPS_HTTP_DEFAULT, p, count) == HTTP_STATUS_CONTINUE;
   }
   if (sink->descriptor < 0) return 0;
   while (count > 0) {
@@ -140,6 +125,11 @@ int sink_write(PrinterSink* sink, const void* bytes, std::size_t count) {
     count -= static_cast<std::size_t>(written);
   }
   return 1;
+}
+
+int sink_flush(PrinterSink* sink) {
+  if (sink->kind != SinkKind::file) return 1;
+  return fdatasync(sink->descriptor) == 0;
 }
 
 int sink_commit(PrinterSink* sink) {
@@ -164,7 +154,6 @@ int sink_commit(PrinterSink* sink) {
       break;
     case SinkKind::spooler:
       if (cupsFinishDocument(CUPS_HTTP_DEFAULT, sink->queue) != IPP_STATUS_OK) {
-        note_spooler_reason();
         sink_abort(sink);
         return 0;
       }
@@ -191,5 +180,3 @@ void sink_abort(PrinterSink* sink) {
   }
   *sink = PrinterSink{};
 }
-
-const char* sink_spooler_reason() { return spooler_reason; }

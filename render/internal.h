@@ -21,6 +21,11 @@ void refresh_render_windows();
 // row when the pass is banded, else 0 and 0.
 void render_band_offset(int* column, int* row);
 
+// The exact position of a world point on the page, in dots (x across, y
+// down from the page's top-left corner; pixel (i, j) covers [i, i+1) x
+// [j, j+1)), under the pass's mapping.
+void render_page_position(double x, double y, double* u, double* v);
+
 // 1 when the box lies wholly outside `window` (each comparison as the cull
 // tests of the draw operations make it).
 inline int box_outside(const Box& box, const Box& window) {
@@ -33,6 +38,22 @@ inline int square_outside(double x, double y, double reach, const Box& window) {
   return x + reach < window.xmin || x - reach > window.xmax || y + reach < window.ymin ||
          y - reach > window.ymax;
 }
+
+// How far the ink of a text of this height and width factor can reach from
+// its position, in any direction: its widest line (drawn or greeked), the
+// spacing of its lines, the cell above the first baseline and the descent.
+// Negative when the font's widths are unknown (the kernel may then draw
+// with another font, so the text must not be culled by it).
+double text_ink_reach(const TextData* text, double height, double width);
+
+// A marker's glyph reaches at most 2.5 times the larger of its sizes from
+// its position (the long arrowheads' points at (2, 0.5) of the glyph frame,
+// under any turn and slant).
+constexpr double MARKER_GLYPH_REACH = 2.5;
+
+// Forgets the ink boxes of the symbols (computed again as they are met);
+// called when a walk of the drawing starts.
+void reset_symbol_ink();
 
 // The spline engine's state back to before its first setup.
 void reset_spline_engine();

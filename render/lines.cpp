@@ -3,7 +3,6 @@
 #include "config/config.h"
 #include "render/internal.h"
 #include "render/render.h"
-#include "support/support.h"
 
 namespace {
 
@@ -11,9 +10,13 @@ namespace {
 // here, and a polyline is culled from here before its arrays are allocated.
 Point curve_points[CURVE_POINT_LIMIT];
 
-void draw_smooth(const CurveData* curve) {
+void draw_smooth(const CurveData* curve, int width) {
   gk_move_abs(curve_points[0].x, curve_points[0].y);
-  if (curve->flags & CURVE_MARK_POINTS) draw_vertex_marks(curve_points, curve->count);
+  if (curve->flags & CURVE_MARK_POINTS) {
+    draw_vertex_marks(curve_points, curve->count);
+    // The marks are one dot wide; the curve keeps its pen's width.
+    set_pen_width(width);
+  }
   const Box& window = render_windows.clip;
   spline_setup(2, spline_line_to, spline_move_to, window.xmin, window.ymin, window.xmax,
                window.ymax, 0, 0, viewdep.width, viewdep.height);
@@ -22,31 +25,29 @@ void draw_smooth(const CurveData* curve) {
   draw_spline(&mapped);
 }
 
+// The kernel's coordinate arrays of a polyline: its points and, for a
+// closed one, the first point again. Kept here rather than taken from the
+// memory manager for every curve of every pass: a pass then allocates
+// nothing, and a low memory warns once, not once per curve and pass.
+float polyline_x[CURVE_POINT_LIMIT + 1];
+float polyline_y[CURVE_POINT_LIMIT + 1];
+
 void draw_polyline(const CurveData* curve, int fill_colour) {
   const int closed = (curve->flags & CURVE_CLOSED) ? 1 : 0;
   const int n = curve->count + closed;
-  const uint16_t bytes = static_cast<uint16_t>(n * sizeof(float));
-  float* x = static_cast<float*>(mem_alloc(bytes));
-  float* y = x != nullptr ? static_cast<float*>(mem_alloc(bytes)) : nullptr;
-  if (y == nullptr) {
-    if (x != nullptr) mem_free(x);
-    return;
-  }
   for (int i = 0; i < curve->count; ++i) {
-    x[i] = curve_points[i].x;
-    y[i] = curve_points[i].y;
+    polyline_x[i] = curve_points[i].x;
+    polyline_y[i] = curve_points[i].y;
   }
   if (closed) {
-    x[n - 1] = x[0];
-    y[n - 1] = y[0];
+    polyline_x[n - 1] = polyline_x[0];
+    polyline_y[n - 1] = polyline_y[0];
   }
   if (curve->flags & CURVE_FILLED) {
-    gk_fill_polygon(x, y, n, fill_colour);
+    gk_fill_polygon(polyline_x, polyline_y, n, fill_colour);
   } else {
-    gk_polyline_abs(x, y, n);
+    gk_polyline_abs(polyline_x, polyline_y, n);
   }
-  mem_free(x);
-  mem_free(y);
 }
 
 }  // namespace
@@ -92,9 +93,20 @@ void draw_curve(const CurveData* curve, int attributes) {
     xf_point(&curve->points[i], &curve_points[i]);
     box_add_point(&box, curve_points[i]);
   }
+  // The box of the points the size limit measures.
+  const Box points_box = box;
+  if (smooth) {
+    // The spline through the points swings past them: each span stays within
+    // its Bezier hull, whose control points lie at most 5/6 of the points'
+    // extent outside it (the quadratic end tangents). Culling by the points
+    // alone would drop the swing from the strips it reaches.
+    const float wide = box.xmax - box.xmin, high = box.ymax - box.ymin;
+    box.xmin -= wide, box.xmax += wide;
+    box.ymin -= high, box.ymax += high;
+  }
   const double limit = CURVE_SIZE_LIMIT_SIXTEENTHS * sixteenth;
-  if (box_outside(box, render_windows.cull) || box.xmax - box.xmin > limit ||
-      box.ymax - box.ymin > limit) {
+  if (box_outside(box, render_windows.cull) || points_box.xmax - points_box.xmin > limit ||
+      points_box.ymax - points_box.ymin > limit) {
     return;
   }
   const int pen = entity_pen(&curve->header);
@@ -105,7 +117,7 @@ void draw_curve(const CurveData* curve, int attributes) {
   }
   set_pen_width(pen_width[pen]);
   if (smooth) {
-    draw_smooth(curve);
+    draw_smooth(curve, pen_width[pen]);
   } else {
     gk_move_abs(curve_points[0].x, curve_points[0].y);
     draw_polyline(curve, fill_colour);

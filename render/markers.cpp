@@ -1,6 +1,8 @@
 // markers.cpp: point markers from their glyph strings, plain groups, symbol
 // instances, vertex marks and the world-to-pixel mapping.
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "config/config.h"
 #include "render/internal.h"
@@ -51,13 +53,169 @@ constexpr int VERTEX_STEPS = 5;
 constexpr int vertex_dx[VERTEX_STEPS] = {1, 0, -2, 0, 2};
 constexpr int vertex_dy[VERTEX_STEPS] = {0, 1, 0, -2, 0};
 
+// The box a symbol's ink can cover, in the symbol's own coordinates. The
+// stored box of a symbol holds its entities' extents, which leave out the
+// glyphs of markers, the reach of texts and the swing of splines: culling an
+// instance by it would drop their ink from the strips that only it reaches,
+// and the page would then depend on the number of passes.
+struct SymbolInk {
+  const SymbolData* symbol = nullptr;
+  Box box;
+  int unbounded = 0;  // culling by the box is not safe (a font without widths)
+  int state = 0;      // 0 free, 1 being computed, 2 done
+};
+// Open addressing, keyed by the symbol; sized for the drawing's symbols
+// when a walk starts, so that it allocates only when the drawing grows.
+std::vector<SymbolInk> ink_table;
+
+// Nesting beyond this is not measured; such a symbol is not culled.
+constexpr int INK_DEPTH_LIMIT = 256;
+
+SymbolInk* ink_slot(const SymbolData* symbol) {
+  if (ink_table.empty()) return nullptr;
+  const std::size_t mask = ink_table.size() - 1;
+  std::size_t at = (reinterpret_cast<std::uintptr_t>(symbol) >> 4) * 0x9E3779B97F4A7C15ull >> 7;
+  for (std::size_t probe = 0; probe <= mask; ++probe, ++at) {
+    SymbolInk& slot = ink_table[at & mask];
+    if (slot.symbol == symbol || slot.symbol == nullptr) return &slot;
+  }
+  return nullptr;
+}
+
+void add_square(Box* box, double x, double y, double reach) {
+  box_add_point(box, Point{static_cast<float>(x - reach), static_cast<float>(y - reach)});
+  box_add_point(box, Point{static_cast<float>(x + reach), static_cast<float>(y + reach)});
+}
+
+SymbolInk symbol_ink(const SymbolData* symbol, int depth);
+
+// Widens `box` by the ink of every entity of the list; 0 when some ink
+// cannot be bounded.
+int add_list_ink(const EntityNode* list, Box* box, int depth) {
+  if (list == nullptr) return 1;
+  if (depth > INK_DEPTH_LIMIT) return 0;
+  const EntityNode* node = list;
+  do {
+    node = node->next;
+    switch (node->type & ENT_TYPE_MASK) {
+      case ENT_LINE: {
+        const LineData* line = static_cast<const LineData*>(node->data);
+        box_add_point(box, Point{line->x1, line->y1});
+        box_add_point(box, Point{line->x2, line->y2});
+        break;
+      }
+      case ENT_ARC: {
+        const ArcData* arc = static_cast<const ArcData*>(node->data);
+        add_square(box, arc->centre_x, arc->centre_y, std::fabs(arc->radius));
+        break;
+      }
+      case ENT_MARKER: {
+        const Placement& at = static_cast<const MarkerData*>(node->data)->placement;
+        add_square(box, at.x, at.y,
+                   MARKER_GLYPH_REACH * std::fmax(std::fabs(at.sx), std::fabs(at.sy)));
+        break;
+      }
+      case ENT_TEXT: {
+        const TextData* text = static_cast<const TextData*>(node->data);
+        const double height = std::fabs(text->placement.sy);
+        if (!(height > 0)) break;
+        const double reach = text_ink_reach(text, height, std::fabs(text->placement.sx / height));
+        if (!(reach >= 0)) return 0;
+        add_square(box, text->placement.x, text->placement.y, reach);
+        break;
+      }
+      case ENT_CURVE: {
+        const CurveData* curve = static_cast<const CurveData*>(node->data);
+        Box own;
+        for (int i = 0; i < curve->count && curve->points != nullptr; ++i) {
+          box_add_point(&own, curve->points[i]);
+        }
+        if (own.xmax < own.xmin) break;
+        if (curve->flags & CURVE_SMOOTH) {
+          // A spline swings past its points, within its spans' hulls.
+          const float wide = own.xmax - own.xmin, high = own.ymax - own.ymin;
+          own = Box{own.xmin - wide, own.ymin - high, own.xmax + wide, own.ymax + high};
+        }
+        box_add_point(box, Point{own.xmin, own.ymin});
+        box_add_point(box, Point{own.xmax, own.ymax});
+        break;
+      }
+      case ENT_GROUP: {
+        const GroupData* group = static_cast<const GroupData*>(node->data);
+        if (group->header.style != GROUP_SYMBOL) {
+          if (!add_list_ink(group->target, box, depth + 1)) return 0;
+          break;
+        }
+        if (group->target == nullptr || (group->target->type & ENT_TYPE_MASK) != ENT_SYMBOL) {
+          break;
+        }
+        const SymbolInk nested =
+            symbol_ink(static_cast<const SymbolData*>(group->target->data), depth + 1);
+        if (nested.unbounded) return 0;
+        if (nested.box.xmax < nested.box.xmin) break;
+        Matrix placed;
+        mx_from_placement(&group->placement, &placed);
+        const Box& b = nested.box;
+        const Point corners[4] = {{b.xmin, b.ymin}, {b.xmin, b.ymax}, {b.xmax, b.ymax},
+                                  {b.xmax, b.ymin}};
+        for (const Point& corner : corners) {
+          Point mapped;
+          mx_transform_point(&placed, &corner, &mapped);
+          box_add_point(box, mapped);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  } while (node != list);
+  return 1;
+}
+
+SymbolInk symbol_ink(const SymbolData* symbol, int depth) {
+  SymbolInk* slot = ink_slot(symbol);
+  if (slot != nullptr && slot->state == 2) return *slot;
+  SymbolInk ink;
+  ink.symbol = symbol;
+  ink.state = 2;
+  // A symbol met again while it is measured (a ring of instances) is not
+  // culled.
+  if (depth > INK_DEPTH_LIMIT || (slot != nullptr && slot->state == 1)) {
+    ink.unbounded = 1;
+    return ink;
+  }
+  if (slot != nullptr) {
+    slot->symbol = symbol;
+    slot->state = 1;
+  }
+  ink.unbounded = !add_list_ink(symbol->entities, &ink.box, depth);
+  // The slot may have been taken by a nested symbol's probe: find it again.
+  slot = ink_slot(symbol);
+  if (slot != nullptr) *slot = ink;
+  return ink;
+}
+
 }  // namespace
+
+void reset_symbol_ink() {
+  std::size_t count = 0;
+  if (const EntityNode* head = cell.symbols) {
+    const EntityNode* node = head;
+    do {
+      node = node->next;
+      ++count;
+    } while (node != head);
+  }
+  std::size_t size = 16;
+  while (size < 2 * count) size <<= 1;
+  ink_table.assign(size, SymbolInk{});
+}
 
 void draw_marker(const MarkerData* marker, int attributes) {
   Placement t;
   xf_placement(&marker->placement, &t);
   const float s = std::fabs(t.sx) > std::fabs(t.sy) ? std::fabs(t.sx) : std::fabs(t.sy);
-  if (square_outside(t.x, t.y, s, render_windows.cull)) return;
+  if (square_outside(t.x, t.y, MARKER_GLYPH_REACH * s, render_windows.cull)) return;
   const int style = marker->header.style;
   if (style >= MARKER_STYLE_COUNT) return;
   const int pen = entity_pen(&marker->header);
@@ -115,7 +273,12 @@ void draw_group(const GroupData* group, int attributes) {
 
 void draw_symbol(const EntityNode* symbol, int attributes) {
   const SymbolData* body = static_cast<const SymbolData*>(symbol->data);
-  const Box& own = body->box;
+  const SymbolInk ink = symbol_ink(body, 0);
+  if (ink.unbounded) {
+    walk_entity_list(body->entities, attributes);
+    return;
+  }
+  const Box& own = ink.box;
   const Point corners[4] = {
       {own.xmin, own.ymin}, {own.xmin, own.ymax}, {own.xmax, own.ymax}, {own.xmax, own.ymin}};
   Box box;

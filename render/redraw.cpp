@@ -94,6 +94,19 @@ void render_band_offset(int* column, int* row) {
   *row = banded ? w.band.first_row : 0;
 }
 
+void render_page_position(double x, double y, double* u, double* v) {
+  const RenderWindow& w = render_state.window;
+  if (render_state.window_set && w.banded) {
+    *u = (x - w.band.x1) * w.band.page_width / (w.band.x2 - w.band.x1);
+    *v = (w.band.y2 - y) * w.band.page_height / (w.band.y2 - w.band.y1);
+    return;
+  }
+  int range_x = 0, range_y = 0;
+  gk_inq_drange(&range_x, &range_y);
+  *u = (x - wxmin) * (range_x + 1.0) / (static_cast<double>(wxmax) - wxmin);
+  *v = (wymax - y) * (range_y + 1.0) / (static_cast<double>(wymax) - wymin);
+}
+
 Box render_clip_window() {
   const RenderWindow& w = render_state.window;
   if (!render_state.window_set) return Box{wxmin, wymin, wxmax, wymax};
@@ -129,7 +142,7 @@ void refresh_render_windows() {
 }
 
 void disp_redraw() {
-  if (debug_mode) console_printf("in disp redraw\n");
+  if (debug_mode) report_progress("in disp redraw\n");
   if (kernel_aspect > 0) gk_set_aspect(kernel_aspect);
   aspect_applied = 1;
   draw_entity_list(cell.groups);
@@ -154,7 +167,10 @@ void draw_entity_list(EntityNode* list) {
 void walk_entity_list(EntityNode* list, int attributes) {
   print_aborted = 0;
   if (list != nullptr) {
-    if (walk_depth == 0) refresh_render_windows();
+    if (walk_depth == 0) {
+      refresh_render_windows();
+      reset_symbol_ink();
+    }
     ++walk_depth;
     if (sweep_list(list, attributes, Sweep::curves)) sweep_list(list, attributes, Sweep::others);
     --walk_depth;

@@ -129,6 +129,10 @@ int clip_line(Point* p1, Point* p2, double xmin, double ymin, double xmax, doubl
 // Lines and curves
 // ---------------------------------------------------------------------------
 
+// The draw operations of the entity types are called by a walk: the
+// outermost walk computes the windows they cull and clip against (the pass
+// window widened by the widest pen's reach, and the clip window).
+
 // Size limit of a polyline or a curve: 2000 sixteenths (125 paper inches).
 constexpr double CURVE_SIZE_LIMIT_SIXTEENTHS = 2000.0;
 
@@ -192,8 +196,8 @@ void spline_hermite_segment(double x1, double y1, double tx1, double ty1, double
 void bezier_subdivide(double x0, double y0, double x1, double y1, double x2, double y2,
                       double x3, double y3, int depth, int clip);
 // Flattens a Bezier that lies inside the window with integer second
-// differences on the page's pixels. The points reached are drawn as the
-// world positions of their pixel centres, so the kernel clips them exactly
+// differences in half pixels of the page. The pixels reached are drawn to
+// as the world positions of their centres, so the kernel clips them exactly
 // and every strip of a page draws the same pixels.
 void bezier_device(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
                    double y3, int depth);

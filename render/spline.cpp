@@ -18,8 +18,9 @@ int window_code(double x, double y) {
   return outcode(p, e.window[0], e.window[1], e.window[2], e.window[3]);
 }
 
-// A piece of the pixel subdivision: the doubled end points a and b and the
-// second differences d0 and d1 at its ends (page pixels, wide integers).
+// A piece of the pixel subdivision: its end points a and b and the second
+// differences d0 and d1 at its ends, in half pixels of the page (wide
+// integers: a large page's differences do not fit 16 bits).
 struct PixelPiece {
   int64_t ax, ay, bx, by;
   int64_t d0x, d0y, d1x, d1y;
@@ -27,20 +28,33 @@ struct PixelPiece {
 
 int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
 
-// The page pixel's centre as a world point under the pass's mapping, drawn
-// to. Raster pixels are page pixels less the band's offset.
-void line_to_page_pixel(int64_t px, int64_t py) {
+// The world position of a page pixel's centre under the pass's mapping.
+// Raster pixels are page pixels less the band's offset.
+void page_pixel_world(int64_t px, int64_t py, double* x, double* y) {
   int column = 0, row = 0;
   render_band_offset(&column, &row);
+  gk_device_to_world(static_cast<int>(px - column), static_cast<int>(py - row), x, y);
+}
+
+void move_to_page_pixel(int64_t px, int64_t py) {
   double x = 0, y = 0;
-  gk_device_to_world(static_cast<int>(px - column), static_cast<int>(py - row), &x, &y);
+  page_pixel_world(px, py, &x, &y);
+  gk_move_abs(x, y);
+}
+
+// The pixels are reached in world mode through their centres, so that the
+// kernel clips them exactly to the raster (device mode would press points
+// outside a strip onto its edge).
+void line_to_page_pixel(int64_t px, int64_t py) {
+  double x = 0, y = 0;
+  page_pixel_world(px, py, &x, &y);
   gk_line_abs(x, y);
 }
 
 void pixel_subdivide(PixelPiece piece, int depth) {
   if (depth <= 0 || (magnitude(piece.d0x) < 4 && magnitude(piece.d0y) < 4 &&
                      magnitude(piece.d1x) < 4 && magnitude(piece.d1y) < 4)) {
-    line_to_page_pixel((piece.bx + 1) / 2, (piece.by + 1) / 2);
+    line_to_page_pixel(piece.bx >> 1, piece.by >> 1);
     return;
   }
   --depth;
@@ -190,33 +204,31 @@ void bezier_subdivide(double x0, double y0, double x1, double y1, double x2, dou
 
 void bezier_device(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
                    double y3, int depth) {
-  // The control points on the page's pixels: the raster pixel plus the
-  // band's offset, so that the integer steps below (which truncate toward
-  // zero) are the same in every strip.
-  int column = 0, row = 0;
-  render_band_offset(&column, &row);
+  // The control points in half pixels of the page, from their exact
+  // positions: the integer steps below (which truncate toward zero) then
+  // give the same pixels in every strip, and the curve keeps half a pixel
+  // of precision instead of starting from the pixels that hold its points.
   const double xs[4] = {x0, x1, x2, x3}, ys[4] = {y0, y1, y2, y3};
-  int64_t px[4], py[4];
+  int64_t qx[4], qy[4];
   for (int i = 0; i < 4; ++i) {
-    int u = 0, v = 0;
-    world_to_pixel(Point{static_cast<float>(xs[i]), static_cast<float>(ys[i])}, &u, &v);
-    px[i] = static_cast<int64_t>(u) + column;
-    py[i] = static_cast<int64_t>(v) + row;
+    double u = 0, v = 0;
+    render_page_position(static_cast<float>(xs[i]), static_cast<float>(ys[i]), &u, &v);
+    u = std::floor(2 * u);
+    v = std::floor(2 * v);
+    if (!(std::fabs(u) < 1e15 && std::fabs(v) < 1e15)) return;
+    qx[i] = static_cast<int64_t>(u);
+    qy[i] = static_cast<int64_t>(v);
   }
   e.pixel_depth = static_cast<int16_t>(depth >= 0 && depth <= 15 ? depth : 15);
   enter_world_window();
-  int64_t start_x = px[0], start_y = py[0];
-  double wx = 0, wy = 0;
-  gk_device_to_world(static_cast<int>(start_x - column), static_cast<int>(start_y - row), &wx,
-                     &wy);
-  gk_move_abs(wx, wy);
-  const PixelPiece piece{2 * px[0],
-                         2 * py[0],
-                         2 * px[3],
-                         2 * py[3],
-                         6 * px[0] - 12 * px[1] + 6 * px[2],
-                         6 * py[0] - 12 * py[1] + 6 * py[2],
-                         6 * px[1] - 12 * px[2] + 6 * px[3],
-                         6 * py[1] - 12 * py[2] + 6 * py[3]};
+  move_to_page_pixel(qx[0] >> 1, qy[0] >> 1);
+  const PixelPiece piece{qx[0],
+                         qy[0],
+                         qx[3],
+                         qy[3],
+                         3 * qx[0] - 6 * qx[1] + 3 * qx[2],
+                         3 * qy[0] - 6 * qy[1] + 3 * qy[2],
+                         3 * qx[1] - 6 * qx[2] + 3 * qx[3],
+                         3 * qy[1] - 6 * qy[2] + 3 * qy[3]};
   pixel_subdivide(piece, e.pixel_depth);
 }

@@ -64,6 +64,7 @@ struct FontWidths {
   double cell = 0;     // k = 1 / (the float at offset 10), font units
   double descent = 0;  // d
   uint8_t advance[FONT_CODES] = {};
+  int widest = 0;      // the largest advance
 };
 FontWidths font_width_cache[FONT_COUNT];
 
@@ -87,6 +88,7 @@ const FontWidths* font_widths(int font) {
       widths.cell = 1.0 / header.inverse_height;
       widths.descent = header.descent;
       std::memcpy(widths.advance, header.advance, sizeof widths.advance);
+      for (uint8_t advance : widths.advance) widths.widest = std::max<int>(widths.widest, advance);
       widths.state = 1;
     }
   }
@@ -120,11 +122,40 @@ double greeked_length(const char* line, int font, double height, double width) {
   return (font_metrics[font].char_spacing * (n - 1) + 1.0) * height * width;
 }
 
-// How far the ink of a mapped text can reach from its position: its widest
-// line (drawn or greeked), its lines' spacing, the cell above the first
-// baseline and the descent; a negative value when the font's widths are
-// unknown (the text is then not culled by the pass).
-double text_reach(const TextData* text, int font, double height, double width) {
+void set_text_colours(int colour) { gk_set_text_color(colour, colour); }
+
+// At least text_ink_reach, from the number of characters alone: each as
+// wide as the font's widest advance (or its greeked width), each a line.
+// Negative when the font's widths are unknown.
+double text_reach_bound(const TextData* text, double height, double width) {
+  const int font = entity_font(text);
+  const FontWidths* widths = font_widths(font);
+  if (widths == nullptr) return -1;
+  const double n = static_cast<double>(std::strlen(text->text + 2));
+  const double k = widths->cell;
+  const double ascent = (k - widths->descent) / k;
+  const FontMetrics& m = font_metrics[font];
+  const double per_character =
+      std::max(width * widths->widest / (k * ascent), m.char_spacing * width);
+  // A little over, for the float rounding of the measured size.
+  return 1.001 * (n * height * per_character + height * (m.line_spacing * n + 3.0 + width) +
+                  height * width);
+}
+
+}  // namespace
+
+// The extents of the drawing measure texts with text_box from the start.
+const bool text_box_installed = (text_box_hook = text_box, true);
+
+void reset_text_renderer() {
+  for (FontWidths& widths : font_width_cache) widths = FontWidths{};
+  line_state = TextLineState{};
+  text_box_hook = text_box;
+}
+
+double text_ink_reach(const TextData* text, double height, double width) {
+  if (text->text == nullptr || std::strlen(text->text) < 2) return 0;
+  const int font = entity_font(text);
   const int16_t saved = loaded_font;
   loaded_font = static_cast<int16_t>(font);
   const bool known = font_widths(font) != nullptr;
@@ -139,19 +170,6 @@ double text_reach(const TextData* text, int font, double height, double width) {
   loaded_font = saved;
   if (!known) return -1;
   return widest + height * (font_metrics[font].line_spacing * count + 3.0 + width);
-}
-
-void set_text_colours(int colour) { gk_set_text_color(colour, colour); }
-
-}  // namespace
-
-// The extents of the drawing measure texts with text_box from the start.
-const bool text_box_installed = (text_box_hook = text_box, true);
-
-void reset_text_renderer() {
-  for (FontWidths& widths : font_width_cache) widths = FontWidths{};
-  line_state = TextLineState{};
-  text_box_hook = text_box;
 }
 
 int entity_font(const TextData* text) {
@@ -268,7 +286,10 @@ int place_text_line(Placement* t, const char* line, int index, const TextData* t
         }
       }
       double h = 0, w = 0, d = 0;
-      gk_set_text_size(static_cast<double>(wxmax) - wxmin, st.width, 0);
+      // The ascent is a ratio: measured at a size that every pass of a page
+      // shares (the clip window's width), so that every pass gets the same.
+      const Box& page = render_windows.clip;
+      gk_set_text_size(static_cast<double>(page.xmax) - page.xmin, st.width, 0);
       gk_inq_text_extent(line, &h, &w, &d);
       const double ascent = h > 0 && h > d ? (h - d) / h : 1.0;
       const double size = st.height / (kernel_text_aspect() * ascent);
@@ -314,12 +335,16 @@ void draw_text(const TextData* text, int attributes) {
   xf_placement(&text->placement, &t);
   const double height = std::fabs(t.sy);
   // A text of no height has no width factor: nothing to draw.
-  if (!(height > 0) || !std::isfinite(height) || !std::isfinite(t.sx) || !std::isfinite(t.x) ||
-      !std::isfinite(t.y) || !std::isfinite(t.angle)) {
+  if (!(height > 0) || !std::isfinite(height) || !std::isfinite(t.sx / height) ||
+      !std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.angle)) {
     return;
   }
-  const int font = entity_font(text);
-  const double reach = text_reach(text, font, height, std::fabs(t.sx / height));
+  // A bound from the text's length first, so that a text far from the pass
+  // costs no measuring; then its measured reach.
+  const double width = std::fabs(t.sx / height);
+  const double bound = text_reach_bound(text, height, width);
+  if (bound >= 0 && square_outside(t.x, t.y, bound, render_windows.cull)) return;
+  const double reach = text_ink_reach(text, height, width);
   if (reach >= 0 && square_outside(t.x, t.y, reach, render_windows.cull)) return;
   Point c1, c2;
   text_box(text, &c1, &c2);

@@ -15,11 +15,11 @@ namespace {
 // packs the address, which the host aligns to 16 bytes, with the size the
 // block was asked for: (address / 16) << 16 | size; 0 is a free slot.
 //
-// A slot's home keeps the address's place within its 4 KB page and scatters
-// the pages: blocks allocated one after another land in neighbouring slots
-// (a load and the free that follows it stay within a few cache lines),
-// while blocks of different pages spread evenly however the heap is laid
-// out.
+// A slot's home keeps the address's place within its kilobyte of the heap
+// and scatters the kilobytes: blocks allocated one after another land in
+// neighbouring slots (a load and the free that follows it stay within a few
+// cache lines), while blocks of different kilobytes spread evenly however
+// the heap is laid out.
 struct BlockRegistry {
   uint64_t* slots = nullptr;
   std::size_t capacity = 0;  // a power of two, or 0 before the first block
@@ -32,8 +32,8 @@ constexpr std::size_t FIRST_CAPACITY = std::size_t{1} << 16;
 constexpr int SIZE_BITS = 16;
 constexpr uint64_t SIZE_MASK = (uint64_t{1} << SIZE_BITS) - 1;
 constexpr unsigned ALIGNMENT_SHIFT = 4;   // host blocks are 16-byte aligned
-constexpr unsigned PAGE_SLOT_BITS = 8;    // the 256 places of 16 bytes in a page
-constexpr uint64_t PAGE_SLOT_MASK = (uint64_t{1} << PAGE_SLOT_BITS) - 1;
+constexpr unsigned NEAR_SLOT_BITS = 6;    // the 64 places of 16 bytes in a kilobyte
+constexpr uint64_t NEAR_SLOT_MASK = (uint64_t{1} << NEAR_SLOT_BITS) - 1;
 
 // The address part of an entry, or of a pointer: the address / 16.
 uint64_t address_key(const void* block) {
@@ -48,8 +48,8 @@ bool packable(const void* block) {
 }
 
 std::size_t home_slot(uint64_t key, std::size_t capacity) {
-  uint64_t page = (key >> PAGE_SLOT_BITS) * 0x9E3779B97F4A7C15ull;
-  uint64_t home = ((page >> 24) << PAGE_SLOT_BITS) | (key & PAGE_SLOT_MASK);
+  uint64_t stretch = (key >> NEAR_SLOT_BITS) * 0x9E3779B97F4A7C15ull;
+  uint64_t home = ((stretch >> 24) << NEAR_SLOT_BITS) | (key & NEAR_SLOT_MASK);
   return static_cast<std::size_t>(home) & (capacity - 1);
 }
 
@@ -80,7 +80,9 @@ int grow_registry() {
 
 // Registers a block; 0 when the table cannot grow to hold it.
 int register_block(void* block, uint16_t size) {
-  // At most three quarters full, so that probe runs stay short.
+  // At most three quarters full: with neighbours kept by the kilobyte, runs
+  // of occupied slots stay within a cache line or two, and the table stays
+  // a small part of what the blocks themselves take.
   if ((registry.count + 1) * 4 > registry.capacity * 3 && !grow_registry()) return 0;
   uint64_t key = address_key(block);
   registry.slots[find_slot(key)] = (key << SIZE_BITS) | size;

@@ -2,7 +2,8 @@
 // the ink of a typical drawing: a border, a grid of part outlines, circles,
 // hatching and lettering-sized strokes) to each format, written to
 // /dev/null. Reports MB/s of raster (the page's 1-bit bytes); the targets
-// are 100 MB/s for PNG and PDF and 200 MB/s for PCL and ESC/P.
+// are 100 MB/s for PNG and PDF and 200 MB/s for PCL and ESC/P. The
+// landscape runs turn the page for the printer (and back for files).
 
 #include <benchmark/benchmark.h>
 
@@ -24,8 +25,8 @@ std::vector<uint8_t>& page_block() {
 }
 
 // Draws the page once into the raster.
-void draw_drawing() {
-  gk_set_world(0, 0, PAGE_WIDTH, PAGE_HEIGHT);
+void draw_drawing(int width, int height) {
+  gk_set_world(0, 0, width, height);
   gk_set_color(1);
   gk_set_line_width(5);
   const float bx[] = {60, 2490, 2490, 60, 60}, by[] = {60, 60, 3240, 3240, 60};
@@ -55,7 +56,7 @@ void draw_drawing() {
     }
 }
 
-void start(const char* format) {
+void start(const char* format, int landscape) {
   gk_reset();
   const std::string driver = std::string("/tmp/vntdot-bench-") + format + ".prn";
   std::FILE* f = std::fopen(driver.c_str(), "w");
@@ -66,18 +67,22 @@ void start(const char* format) {
   std::fclose(f);
   gk_load_printer_driver(driver.c_str());
   std::remove(driver.c_str());
-  gk_set_drange(PAGE_WIDTH - 1, PAGE_HEIGHT - 1);
+  // In landscape the raster holds the drawing upright: 3300 x 2550.
+  const int width = landscape ? PAGE_HEIGHT : PAGE_WIDTH;
+  const int height = landscape ? PAGE_WIDTH : PAGE_HEIGHT;
+  gk_set_drange(width - 1, height - 1);
   gk_set_max_color(1);
-  page_block().assign((PAGE_WIDTH + 7) / 8 * static_cast<std::size_t>(PAGE_HEIGHT), 0);
+  page_block().assign((width + 7) / 8 * static_cast<std::size_t>(height), 0);
   gk_set_raster_segment(page_block().data(), page_block().size());
   initgraphics(0);
-  draw_drawing();
-  const int16_t attr[17] = {-1, -1, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, -1, -1, -1, -1, 0};
+  draw_drawing(width, height);
+  const int16_t attr[17] = {-1, -1, static_cast<int16_t>(landscape), 0, 0, 0, 0, 0, -1, 0, 0, 0,
+                            -1, -1, -1, -1, 0};
   gk_set_printer_attr(attr);
 }
 
-void print_page(benchmark::State& state, const char* format) {
-  start(format);
+void print_page(benchmark::State& state, const char* format, int landscape = 0) {
+  start(format, landscape);
   for (auto _ : state) {
     gk_print();
     benchmark::ClobberMemory();
@@ -98,6 +103,8 @@ void pdf_page(benchmark::State& state) { print_page(state, "pdf"); }
 void pnm_page(benchmark::State& state) { print_page(state, "pnm"); }
 void pcl_page(benchmark::State& state) { print_page(state, "pcl"); }
 void escp_page(benchmark::State& state) { print_page(state, "escp"); }
+void pdf_landscape(benchmark::State& state) { print_page(state, "pdf", 1); }
+void pcl_landscape(benchmark::State& state) { print_page(state, "pcl", 1); }
 
 }  // namespace
 
@@ -106,4 +113,6 @@ BENCHMARK(pdf_page)->Unit(benchmark::kMillisecond);
 BENCHMARK(pnm_page)->Unit(benchmark::kMillisecond);
 BENCHMARK(pcl_page)->Unit(benchmark::kMillisecond);
 BENCHMARK(escp_page)->Unit(benchmark::kMillisecond);
+BENCHMARK(pdf_landscape)->Unit(benchmark::kMillisecond);
+BENCHMARK(pcl_landscape)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

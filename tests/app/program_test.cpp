@@ -175,7 +175,8 @@ TEST_F(ProgramTest, BatchRunWithADrawingNameShowsNoMenu) {
   };
   for (const Case& c : cases) {
     Outcome r = run(c.arguments);
-    EXPECT_EQ(r.exit_code, 0) << joined(c.arguments);
+    // A batch print that printed nothing (the drawing is absent) says so.
+    EXPECT_EQ(r.exit_code, c.menu ? 0 : 1) << joined(c.arguments);
     EXPECT_EQ(r.errors.find("Unable to open config file"), std::string::npos)
         << joined(c.arguments) << "\n" << r.errors;
     EXPECT_EQ(r.out.find("VNTDOT OPTIONS:") != std::string::npos, c.menu)
@@ -211,6 +212,54 @@ TEST_F(ProgramTest, DebugTraceBeginsWithTheConfiguration) {
   Outcome r = run({"-d"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out.rfind("reading config file...\n", 0), 0u) << r.out;
+}
+
+// With plans/ mapped as D:, "..\" stops at the root of D:, so these names
+// mean D:\outside\secret.*; taken by the host as they stand they would
+// climb out of plans/ to the outside/ beside it, where a file that is not a
+// drawing and a portrait configuration wait.
+TEST_F(ProgramTest, NamesOnTheCommandLineStayInsideTheirDrive) {
+  const std::string example = std::string(VNTDOT_SOURCE_DIR) + "/examples/";
+  for (const char* directory : {"plans", "plans/sub", "plans/outside", "outside"}) {
+    ASSERT_TRUE(scratch_.add_directory(directory)) << directory;
+  }
+  write_file("vntdot.cnf", portrait_configuration());
+  write_file("plans/outside/secret.dwg", read_file(example + "flange.dwg"));
+  write_file("plans/outside/secret.cnf", read_file(example + "vntdot.cnf"));  // landscape
+  write_file("outside/secret.dwg", "not a drawing\n");
+  write_file("outside/secret.cnf", portrait_configuration());
+  setenv("VNTDOT_DRIVE_D", scratch_.path("plans").c_str(), 1);
+  const std::string name = "D:sub\\..\\..\\outside\\secret";
+  Outcome drawing = run({name});
+  Outcome configuration = run({"-c" + name});
+  unsetenv("VNTDOT_DRIVE_D");
+
+  EXPECT_EQ(drawing.exit_code, 0);
+  EXPECT_NE(drawing.out.find("Loading drawing file - d:\\sub\\..\\..\\outside\\secret.dwg\n"),
+            std::string::npos)
+      << drawing.out;
+  EXPECT_EQ(drawing.errors.find("Improper file format"), std::string::npos) << drawing.errors;
+  EXPECT_EQ(configuration.exit_code, 0);
+  EXPECT_EQ(configuration.errors.find("Unable to open config file"), std::string::npos)
+      << configuration.errors;
+  EXPECT_NE(configuration.out.find("Orientation    - Landscape"), std::string::npos)
+      << "read from plans/outside\n" << configuration.out;
+}
+
+// The README's first command: the example drawing with the example PDF
+// configuration gives one landscape letter-sized page (3200 x 2400 dots at
+// 300 dpi) in flange.pdf.
+TEST_F(ProgramTest, TheExamplePdfConfigurationPrintsOnePdfPage) {
+  const std::string examples = std::string(VNTDOT_SOURCE_DIR) + "/examples/";
+  write_file("pdf.cnf", read_file(examples + "pdf.cnf"));
+  write_file("flange.dwg", read_file(examples + "flange.dwg"));
+  Outcome r = run({"flange.dwg", "-b", "-cpdf.cnf"}, "2M");
+  EXPECT_EQ(r.exit_code, 0) << r.errors;
+  const std::string pdf = read_file(scratch_.path("flange.pdf"));
+  ASSERT_EQ(pdf.rfind("%PDF-1.4\n", 0), 0u) << r.out << r.errors;
+  EXPECT_NE(pdf.find("/MediaBox [0 0 768.0000 576.0000]"), std::string::npos);
+  EXPECT_NE(pdf.find("/Count 1 "), std::string::npos);
+  EXPECT_NE(pdf.find("/Width 3200 /Height 2400 /BitsPerComponent 4"), std::string::npos);
 }
 
 }  // namespace

@@ -110,9 +110,64 @@ TEST_F(ReaderTest, SectionsLieAtTheirOffsets) {
     EXPECT_EQ(read_file_stats(file, &file_stats), 1);
     EXPECT_EQ(read_globals(file, &drawing_globals), 1) << "version " << c.version;
     EXPECT_EQ(read_string(file), 1);
-    EXPECT_STREQ(string_buffer, "NEXT") << "version " << c.version;
+    EXPECT_STREQ(file->string_buffer, "NEXT") << "version " << c.version;
     delete file;
   }
+}
+
+// Two files read side by side, section by section: each cursor keeps its
+// own version, so each reads as it does alone, and drawing_version tells the
+// last logo accepted.
+TEST_F(ReaderTest, CursorsKeepTheirOwnState) {
+  DrawingBytes old_file = sample_drawing_bytes(100);
+  DrawingBytes new_file = sample_drawing_bytes(300);
+  struct Read {
+    DrawingHeader header;
+    TitleBlock title;
+    FileStats stats;
+    DrawingGlobals globals;
+  };
+  auto alone = [](const DrawingBytes& bytes, Read* read) {
+    DrawingFile* file = new DrawingFile;
+    drawing_file_from_memory(file, bytes.bytes.data(), bytes.bytes.size());
+    EXPECT_EQ(read_logo_and_version(file), 1);
+    EXPECT_EQ(read_headers(file, &read->header, &read->title), 1);
+    EXPECT_EQ(read_file_stats(file, &read->stats), 1);
+    EXPECT_EQ(read_globals(file, &read->globals), 1);
+    delete file;
+  };
+  Read old_alone, new_alone, old_beside, new_beside;
+  alone(old_file, &old_alone);
+  alone(new_file, &new_alone);
+
+  DrawingFile* old_cursor = new DrawingFile;
+  DrawingFile* new_cursor = new DrawingFile;
+  drawing_file_from_memory(old_cursor, old_file.bytes.data(), old_file.bytes.size());
+  drawing_file_from_memory(new_cursor, new_file.bytes.data(), new_file.bytes.size());
+  ASSERT_EQ(read_logo_and_version(old_cursor), 1);
+  ASSERT_EQ(read_logo_and_version(new_cursor), 1);
+  EXPECT_EQ(drawing_version, 300);
+  EXPECT_EQ(read_headers(old_cursor, &old_beside.header, &old_beside.title), 1);
+  EXPECT_EQ(read_headers(new_cursor, &new_beside.header, &new_beside.title), 1);
+  EXPECT_EQ(read_file_stats(old_cursor, &old_beside.stats), 1);
+  EXPECT_EQ(read_file_stats(new_cursor, &new_beside.stats), 1);
+  EXPECT_EQ(read_globals(old_cursor, &old_beside.globals), 1);
+  EXPECT_EQ(read_globals(new_cursor, &new_beside.globals), 1);
+  EXPECT_EQ(old_cursor->drawing_version, 100);
+  EXPECT_EQ(new_cursor->drawing_version, 300);
+  delete old_cursor;
+  delete new_cursor;
+  // Version 100 stores 8 views and no statistics; read as version 300 the
+  // globals would come out of other bytes.
+  EXPECT_EQ(std::memcmp(&old_beside.globals.views, &old_alone.globals.views,
+                        sizeof old_alone.globals.views), 0);
+  EXPECT_EQ(std::memcmp(&new_beside.globals.views, &new_alone.globals.views,
+                        sizeof new_alone.globals.views), 0);
+  EXPECT_EQ(old_beside.globals.drawing_ratio, old_alone.globals.drawing_ratio);
+  EXPECT_EQ(new_beside.globals.drawing_ratio, 48.0f);
+  EXPECT_EQ(std::memcmp(new_beside.stats.bytes, new_alone.stats.bytes, sizeof new_alone.stats.bytes), 0);
+  EXPECT_STREQ(old_beside.title.title, "SAMPLE");
+  EXPECT_STREQ(new_beside.title.title, "SAMPLE");
 }
 
 TEST_F(ReaderTest, LogoAndVersionNumberRules) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 #include <fstream>
 #include <set>
@@ -312,6 +313,11 @@ TEST_F(PrintTest, SwapPrintAreaAndCopiesActAsTheAttributesSay) {
   for (std::string& row : half)
     for (std::size_t x = 13; x < row.size(); ++x) row[x] = '.';
   EXPECT_EQ(show(page), show(half));
+  StripPlan landscape;
+  landscape.landscape = 1;
+  ASSERT_EQ(print_picture(picture, landscape), 0);
+  ASSERT_TRUE(decode_png(read_file(dir.path("plan-3.png")), &page, &dx, &dy));
+  EXPECT_EQ(show(page), show(half));
   gk_set_print_area(0.0, 0.0, 1.0, 1.0, -1, -1);
 
   // Copies: repeated PDF pages, a PCL copy count, repeated ESC/P pages.
@@ -342,6 +348,79 @@ TEST_F(PrintTest, SwapPrintAreaAndCopiesActAsTheAttributesSay) {
   ASSERT_TRUE(decode_escp(read_file(dir.path("plan.prn")), 26, 72, &pages));
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(show(padded(pages[2], picture)), show(picture));
+}
+
+TEST_F(PrintTest, TheOffsetWordsPlaceTheStripOnThePage) {
+  // A 4 x 3 strip at printer column 3, row 2. In landscape the printer's
+  // columns run up the upright drawing, so the column offset is paper below it.
+  const struct {
+    int landscape;
+    Picture page;
+  } cases[] = {
+      {0, {".......", ".......", "...##..", "...#...", "...#..#"}},
+      {1, {"..##..", "..#...", "..#..#", "......", "......", "......"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.landscape);
+    std::vector<uint8_t> block;
+    start_raster(&block, 4, 3);
+    gk_set_job_name("plan");
+    ASSERT_EQ(load("pnm", "%n.pnm", 2), 0);
+    block[0] = 0xC0;  // "##.."
+    block[1] = 0x80;  // "#..."
+    block[2] = 0x90;  // "#..#"
+    const int16_t attr[17] = {-1, -1, static_cast<int16_t>(c.landscape), 0, 0, 0, 0, 0, -1, 0, 3, 2,
+                              -1, -1, -1, -1, 0};
+    gk_set_printer_attr(attr);
+    gk_print();
+    ASSERT_EQ(take_error(), 0);
+    gk_close_graphics();
+    std::vector<Picture> pages;
+    ASSERT_TRUE(decode_pnm(read_file(dir.path("plan.pnm")), &pages));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(show(pages[0]), show(c.page));
+  }
+}
+
+// Random pages of odd sizes, printed in a random number of strips at a
+// random column offset, against the page they should make.
+TEST_F(PrintTest, RandomPagesComeBackWhateverTheStripsAndOffsets) {
+  const unsigned seed = 20261222;
+  std::mt19937 random(seed);
+  auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int round = 0; round < 60; ++round) {
+    const int colors = between(0, 1) ? 8 : 2;
+    const int width = between(1, 45), height = between(1, 45);
+    StripPlan plan;
+    plan.landscape = between(0, 1);
+    plan.strips = between(1, 5);
+    plan.max_color = colors == 2 ? 1 : 15;
+    plan.column_offset = between(0, 11);
+    Picture picture(height, std::string(width, '.'));
+    for (std::string& row : picture)
+      for (char& c : row)
+        if (between(0, 3) == 0) c = colors == 2 ? '#' : "1234567"[between(0, 6)];
+    SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) + ": " +
+                 std::to_string(width) + "x" + std::to_string(height) + " strips " +
+                 std::to_string(plan.strips) + (plan.landscape ? " landscape" : " portrait") +
+                 " offset " + std::to_string(plan.column_offset));
+    // The upright page: the offset is paper on the left in portrait and below
+    // the drawing in landscape.
+    Picture expected = picture;
+    if (plan.landscape)
+      expected.resize(height + plan.column_offset, std::string(width, '.'));
+    else
+      for (std::string& row : expected) row.insert(0, plan.column_offset, '.');
+    gk_reset();
+    gk_set_job_name("plan");
+    ASSERT_EQ(load("pnm", "%n.pnm", colors), 0);
+    ASSERT_EQ(print_picture(picture, plan), 0);
+    gk_close_graphics();
+    std::vector<Picture> pages;
+    ASSERT_TRUE(decode_pnm(read_file(dir.path("plan.pnm")), &pages));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(show(pages[0]), show(expected));
+  }
 }
 
 TEST_F(PrintTest, ADeviceIsWrittenAsItIs) {
@@ -378,10 +457,9 @@ TEST_F(PrintTest, ADestinationThatCannotBeWrittenLeavesNothingBehind) {
       {"folder.pdf", GK_ERR_IO},
       {"/dev/full", GK_ERR_WRITING_FILE},
   };
-  const bool root = geteuid() == 0;
+  // A read-only file is kept also when the test runs as root.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
-    if (root && std::string(c.output) == "kept.pdf") continue;  // root writes read-only files
     ASSERT_EQ(load("pdf", c.output, 2), 0);
     StripPlan plan;
     EXPECT_EQ(print_picture(test_picture(2), plan), c.error);
@@ -395,21 +473,6 @@ TEST_F(PrintTest, ADestinationThatCannotBeWrittenLeavesNothingBehind) {
   // The next job prints again.
   ASSERT_EQ(load("pdf", "%n.pdf", 2), 0);
   EXPECT_EQ(print_picture(test_picture(2), StripPlan{}), 0);
-}
-
-TEST_F(PrintTest, AReadOnlyFileIsNeverReplaced) {
-  // Also for root, who may write it but not through the kernel.
-  ASSERT_TRUE(dir.add_file("kept.pdf", "old contents"));
-  ASSERT_EQ(chmod(dir.path("kept.pdf").c_str(), 0444), 0);
-  ASSERT_EQ(load("pdf", "kept.pdf", 2), 0);
-  const int error = print_picture(test_picture(2), StripPlan{});
-  gk_close_graphics();
-  if (geteuid() != 0) {
-    EXPECT_EQ(error, GK_ERR_IO);
-  }
-  if (error) {
-    EXPECT_EQ(read_file(dir.path("kept.pdf")), "old contents");
-  }
 }
 
 TEST_F(PrintTest, BadOutputsAndAttributesAreRefused) {
@@ -431,6 +494,7 @@ TEST_F(PrintTest, BadOutputsAndAttributesAreRefused) {
   } cases[] = {
       {0, 17, GK_ERR_ILLEGAL_WIDTH}, {0, 0, GK_ERR_ILLEGAL_WIDTH}, {1, 9, GK_ERR_ILLEGAL_HEIGHT},
       {7, 4, GK_ERR_ILLEGAL_DPI},    {8, 100, GK_ERR_ILLEGAL_COPIES}, {11, -8, GK_ERR_PARAMETER},
+      {10, 32760, GK_ERR_PARAMETER}, {11, 32761, GK_ERR_PARAMETER},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);

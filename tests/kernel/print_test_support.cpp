@@ -197,7 +197,8 @@ int print_picture(const Picture& picture, const StripPlan& plan) {
                               static_cast<int16_t>(plan.landscape),
                               static_cast<int16_t>(plan.swap_bw), 0,
                               static_cast<int16_t>(last ? plan.no_form_feed_last : 1), 0, 0,
-                              static_cast<int16_t>(plan.copies), 0, 0,
+                              static_cast<int16_t>(plan.copies), 0,
+                              static_cast<int16_t>(plan.column_offset),
                               static_cast<int16_t>(start), -1, -1, -1, -1, 0};
     gk_set_printer_attr(attr);
     gk_print();

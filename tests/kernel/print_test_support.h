@@ -34,6 +34,7 @@ struct StripPlan {
   int no_form_feed_last = 0;  // the last strip also asks for no form feed
   int copies = -1;
   int swap_bw = 0;
+  int column_offset = 0;  // attribute word 10, printer columns
 };
 
 // Prints `picture` (the drawing upright) as one page of `plan.strips` strips

@@ -174,12 +174,12 @@ TEST_F(KernelCallsTest, MarkerGlyphsFollowTheirPlacement) {
                                                        "line 9 10", "move 50 50", "circle 1"}));
 }
 
-TEST_F(KernelCallsTest, AMarkerIsCulledByTheSquareOfItsLargerSize) {
-  // sx 1, sy 3: the square of half size 3 about x 203.9 reaches into the
-  // window (0..200, widened by the pen's reach of 1.5 dots); about 204.6 it
-  // does not.
-  add_marker(&cell.visible, 19, at(204.6f, 100, 1, 3));
-  add_marker(&cell.visible, 19, at(203.9f, 100, 1, 3));
+TEST_F(KernelCallsTest, AMarkerIsCulledByTheReachOfItsLargerSize) {
+  // sx 1, sy 3: a glyph reaches 2.5 x 3 from its position. About x 208.4
+  // that reaches into the window (0..200, widened by the pen's reach of 1.5
+  // dots); about 209.6 it does not.
+  add_marker(&cell.visible, 19, at(209.6f, 100, 1, 3));
+  add_marker(&cell.visible, 19, at(208.4f, 100, 1, 3));
   drawing_calls();
   EXPECT_EQ(count_of("move"), 1) << joined();
 }

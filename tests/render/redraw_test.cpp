@@ -2,7 +2,9 @@
 // clipping, dash colours, curves and their limits, bad entities.
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <random>
 
 #include "tests/render/render_test_support.h"
 
@@ -165,6 +167,97 @@ TEST_F(RenderTest, BadEntitiesDrawNothingAndTheNextIsDrawn) {
   add_marker(&cell.visible, 0, Placement{nan, 2, 1, 1, 0, 0});
   add_line(&cell.visible, -1e38f, 3.5f, 1e38f, 3.5f);  // huge, but across the window
   EXPECT_EQ(draw(), rows({"######", "......", "......", "......"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Drawings of random entities with hostile numbers (not finite, huge,
+// tiny, zero, negative) and any header bytes, flat and inside symbols: each
+// is drawn whole and in strips, and the line drawn after them is always
+// there. Under the sanitizers this also shows that nothing reads or writes
+// out of bounds.
+TEST_F(RenderTest, RandomHostileEntitiesNeverStopTheNextOne) {
+  const float pool[] = {0.5f, 3.25f, 7.0f, -2.0f, 0.0f, 1e-30f, 1e30f, -1e30f, 3e38f,
+                        std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity(),
+                        std::numeric_limits<float>::quiet_NaN()};
+  const char* texts[] = {"L AB", "C \r\r", "R x\ny\nz", "", "L", "\xFF\xFF\xFF"};
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    std::mt19937 random(seed);
+    auto number = [&] {
+      return random() % 3 == 0 ? pool[random() % std::size(pool)]
+                               : static_cast<float>(random() % 1600) / 100.0f - 4.0f;
+    };
+    auto head = [&] {
+      EntityHeader h;
+      h.pen = static_cast<uint8_t>(random());
+      h.style = static_cast<uint8_t>(random() % 4 == 0 ? random() : random() % 8);
+      return h;
+    };
+    auto fill = [&](EntityNode** list, int count) {
+      for (int i = 0; i < count; ++i) {
+        switch (random() % 6) {
+          case 0:
+            add_line(list, number(), number(), number(), number(), head());
+            break;
+          case 1:
+            add_arc(list, number(), number(), number(), number(), number(), head());
+            break;
+          case 2: {
+            MarkerData marker;
+            marker.header = head();
+            marker.placement = Placement{number(), number(), number(), number(), number(),
+                                         number()};
+            ASSERT_TRUE(ent_new_marker(list, &marker));
+            break;
+          }
+          case 3: {
+            TextData text;
+            text.header = head();
+            text.placement = Placement{number(), number(), number(), number(), number(), 0};
+            text.text = const_cast<char*>(texts[random() % std::size(texts)]);
+            ASSERT_TRUE(ent_new_text(list, &text));
+            break;
+          }
+          default: {
+            std::vector<Point> points(1 + random() % 5);
+            for (Point& p : points) p = Point{number(), number()};
+            add_curve(list, points, static_cast<uint16_t>(random() & 0xFF), head());
+            break;
+          }
+        }
+      }
+    };
+    reset_drawing();
+    EntityNode* members = nullptr;
+    fill(&members, 6);
+    EntityNode* symbol = add_symbol("hostile", members);
+    fill(&cell.visible, 12);
+    add_instance(&cell.visible, symbol,
+                 Placement{number(), number(), number(), number(), number(), number()});
+    add_instance(&cell.visible, symbol, Placement{1, 1, 1, 1, 0, 0});
+    for (int16_t& width : pen_width) width = static_cast<int16_t>(1 + 2 * (random() % 3));
+    add_line(&cell.visible, -1, 7.5f, 17, 7.5f);
+    // The page 16 x 8 in one pass, then in two bands of four rows.
+    auto pass = [&](int first, int rows) {
+      raster(16, rows);
+      for (int16_t& width : pen_width) width = static_cast<int16_t>(1 + 2 * (seed % 3));
+      RenderWindow w;
+      w.banded = 1;
+      w.band = GkWorldBand{0, 0, 16, 8, 16, 8, 0, first};
+      w.clip_xmin = -3, w.clip_ymin = -3, w.clip_xmax = 19, w.clip_ymax = 11;
+      wymin = static_cast<float>(8 - first - rows);
+      wymax = static_cast<float>(8 - first);
+      sixteenth = 0.0625;
+      set_render_window(w);
+      return draw();
+    };
+    const std::string whole = pass(0, 8);
+    EXPECT_EQ(whole.substr(0, 17), "################\n") << "seed " << seed;
+    EXPECT_EQ(pass(0, 4) + pass(4, 4), whole) << "seed " << seed;
+  }
 }
 
 }  // namespace

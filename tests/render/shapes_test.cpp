@@ -131,26 +131,32 @@ TEST_F(RenderTest, AClosedSplineReturnsToItsFirstPoint) {
   add_curve(&cell.visible, {{2.5f, 2.5f}, {9.5f, 2.5f}, {9.5f, 9.5f}, {2.5f, 9.5f}},
             CURVE_SMOOTH | CURVE_CLOSED);
   const std::string closed = draw();
-  // Four spans, each bulging out between the corners; the last closes the
-  // loop on the left.
+  // Four spans, each bulging out between the corners by 1.24 (columns and
+  // rows 1 to 10); the last closes the loop on the left.
   EXPECT_EQ(closed, rows({"............",
                           ".....###....",
                           "..###...##..",
                           "..#......#..",
+                          ".#.......#..",
                           ".#........#.",
                           ".#........#.",
-                          ".#.........#",
                           ".#........#.",
-                          "..#.......#.",
                           "..#......#..",
-                          "...##..##...",
-                          ".....##....."}));
+                          "..##....##..",
+                          "....####....",
+                          "............"}));
 }
 
 TEST_F(RenderTest, VertexMarksAndTwoPointSplines) {
   raster(9, 5);
   add_curve(&cell.visible, {{1.5f, 2.5f}, {7.5f, 2.5f}}, CURVE_SMOOTH | CURVE_MARK_POINTS);
   EXPECT_EQ(draw(), rows({".........", "###...###", "#########", "###...###", "........."}));
+  // A wide pen draws the curve wide and the marks one dot wide.
+  reset_drawing();
+  pen_width[0] = 3;
+  add_curve(&cell.visible, {{1.5f, 2.5f}, {7.5f, 2.5f}}, CURVE_SMOOTH | CURVE_MARK_POINTS);
+  EXPECT_EQ(draw(), rows({".........", "#########", "#########", "#########", "........."}));
+  pen_width[0] = 1;
   // A polyline with the flag shows no marks.
   reset_drawing();
   add_curve(&cell.visible, {{1.5f, 2.5f}, {7.5f, 2.5f}}, CURVE_MARK_POINTS);
@@ -167,6 +173,27 @@ TEST_F(RenderTest, ASplineBeforeAnySetupDrawsNothing) {
   draw_spline(&curve);
   gk_reset_world();
   EXPECT_EQ(picture().find('#'), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderTest, SymbolsNestedAsDeepAsTheReaderAllows) {
+  raster(8, 3);
+  // Level 0 holds a line; every further level one instance of the level
+  // below, shifted by a hundredth. The reader keeps at most 100 levels.
+  EntityNode* members = nullptr;
+  add_line(&members, 0.5f, 1.5f, 6.5f, 1.5f);
+  EntityNode* symbol = add_symbol("level", members);
+  for (int level = 1; level < 100; ++level) {
+    EntityNode* holder = nullptr;
+    add_instance(&holder, symbol, at(0.01f, 0));
+    symbol = add_symbol("level", holder);
+  }
+  add_instance(&cell.visible, symbol, at(0, 0));
+  EXPECT_EQ(draw(), rows({"........", ".#######", "........"}));
+  EXPECT_EQ(matrix_stack, nullptr) << "every level popped its placement";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // same pixels, bit for bit: the renderer's clipping uses the page's clip
 // window and every strip is an exact band of the page.
 #include <cmath>
+#include <vector>
 
 #include "tests/render/render_test_support.h"
 
@@ -15,26 +16,27 @@ constexpr double DOT = (PAGE_X2 - PAGE_X1) / PAGE_WIDTH;
 
 class StripTest : public RenderTest {
  protected:
-  // Draws rows first_row .. first_row + rows - 1 of the page as one pass.
-  std::string pass(int first_row, int rows) {
-    raster(PAGE_WIDTH, rows, 3);
+  // Draws the band of `length` rows (portrait) or columns (landscape) of the
+  // page from `first` as one pass.
+  std::string pass(int first, int length, bool columns = false) {
+    raster(columns ? length : PAGE_WIDTH, columns ? PAGE_HEIGHT : length, 3);
     pen_colour[1] = 2;
     pen_colour[2] = 3;
     pen_width[1] = 5;
     pen_width[2] = 3;
     RenderWindow w;
     w.banded = 1;
-    w.band = GkWorldBand{PAGE_X1, PAGE_Y1, PAGE_X2, PAGE_Y2, PAGE_WIDTH, PAGE_HEIGHT, 0,
-                         first_row};
+    w.band = GkWorldBand{PAGE_X1, PAGE_Y1,    PAGE_X2,                PAGE_Y2,
+                         PAGE_WIDTH, PAGE_HEIGHT, columns ? first : 0, columns ? 0 : first};
     const double reach = 4 * DOT;
     w.clip_xmin = PAGE_X1 - reach;
     w.clip_ymin = PAGE_Y1 - reach;
     w.clip_xmax = PAGE_X2 + reach;
     w.clip_ymax = PAGE_Y2 + reach;
-    wxmin = static_cast<float>(PAGE_X1);
-    wxmax = static_cast<float>(PAGE_X2);
-    wymax = static_cast<float>(PAGE_Y2 - first_row * DOT);
-    wymin = static_cast<float>(PAGE_Y2 - (first_row + rows) * DOT);
+    wxmin = static_cast<float>(columns ? PAGE_X1 + first * DOT : PAGE_X1);
+    wxmax = static_cast<float>(columns ? PAGE_X1 + (first + length) * DOT : PAGE_X2);
+    wymax = static_cast<float>(columns ? PAGE_Y2 : PAGE_Y2 - first * DOT);
+    wymin = static_cast<float>(columns ? PAGE_Y1 : PAGE_Y2 - (first + length) * DOT);
     sixteenth = 0.25;
     set_render_window(w);
     return draw();
@@ -45,6 +47,21 @@ class StripTest : public RenderTest {
     for (int first = 0; first < PAGE_HEIGHT; first += rows) {
       page += pass(first, std::min(rows, PAGE_HEIGHT - first));
     }
+    return page;
+  }
+
+  // The page drawn in bands of columns, put back together row by row.
+  std::string page_in_columns(int columns) {
+    std::vector<std::string> rows_of_page(PAGE_HEIGHT);
+    for (int first = 0; first < PAGE_WIDTH; first += columns) {
+      const int length = std::min(columns, PAGE_WIDTH - first);
+      const std::string band = pass(first, length, true);
+      for (int row = 0; row < PAGE_HEIGHT; ++row) {
+        rows_of_page[row] += band.substr(static_cast<std::size_t>(row) * (length + 1), length);
+      }
+    }
+    std::string page;
+    for (const std::string& row : rows_of_page) page += row + "\n";
     return page;
   }
 
@@ -68,6 +85,12 @@ class StripTest : public RenderTest {
     EntityNode* symbol = add_symbol("part", members);
     add_instance(&cell.visible, symbol, Placement{10, 20, 1.5f, -1.5f, 0.7f, 0});
     add_instance(&cell.visible, symbol, Placement{18, 5, 2, 1, -0.3f, 0.2f});
+    // A symbol whose stored box (its entities' extents) holds only the
+    // marker's position and the text's box, not the arrowhead's glyph.
+    EntityNode* tag = nullptr;
+    add_marker(&tag, 11, Placement{0, 0, 2, 2, 0, 0});
+    EntityNode* tag_symbol = add_symbol("tag", tag);
+    add_instance(&cell.visible, tag_symbol, Placement{8, 11, 1, 1, 1.5707964f, 0});
     TextData text;
     text.header.pen = 2;
     text.placement = Placement{3, 9, 2.5f, 3.5f, 0.5f, 0};
@@ -84,6 +107,9 @@ TEST_F(StripTest, EveryStripHeightGivesTheSamePage) {
   ASSERT_NE(whole.find_first_not_of(".\n"), std::string::npos);
   for (int rows : {1, 2, 7, 24, 47}) {
     EXPECT_EQ(page_in_strips(rows), whole) << "strips of " << rows << " rows";
+  }
+  for (int columns : {1, 5, 24, 63}) {
+    EXPECT_EQ(page_in_columns(columns), whole) << "bands of " << columns << " columns";
   }
 }
 

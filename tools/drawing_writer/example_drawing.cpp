@@ -38,9 +38,20 @@ void arc(EntityNode** list, uint8_t layer, uint8_t pen, float cx, float cy, floa
   ent_new_arc(list, &a);
 }
 
-// `text` begins with its justification code and one unused byte.
+// `text` begins with its justification code and one unused byte. A text's
+// first line always starts at its position; "C" and "R" only centre or
+// right-align the lines after it on the first. So that a centred or
+// right-aligned label sits where (x, y) asks, the position is moved back
+// along the text's direction by half or all of the first line's width,
+// estimated at 0.89 of the height a character (the simplex face's mean
+// advance).
 void text(EntityNode** list, uint8_t layer, float x, float y, float height, float angle,
           const char* text) {
+  const std::size_t first = std::strcspn(text + 2, "\r\n");
+  const float share = text[0] == 'C' ? 0.5f : text[0] == 'R' ? 1.0f : 0.0f;
+  const float back = share * 0.89f * height * static_cast<float>(first);
+  x -= back * std::cos(angle);
+  y -= back * std::sin(angle);
   TextData t;
   t.header = header(layer, 1, 0);
   t.placement = Placement{x, y, height, height, angle, 0};
