@@ -27,6 +27,7 @@ void ConfigTest::SetUp() {
   reset_run_flags();
   console_force_utf8(0);
   feed_keys("");
+  reset_message_hooks();
   msg_error_hook = error_without_wait;
   msg_info_hook = show_text_hook;
   ::testing::internal::CaptureStderr();
@@ -38,6 +39,7 @@ void ConfigTest::TearDown() {
   capturing_ = false;
   reset_console();
   reset_config();
+  reset_message_hooks();
 }
 
 std::string ConfigTest::errors() {

@@ -33,12 +33,11 @@ class RenderTest : public ::testing::Test {
     }
     // Drawing recolours the patterns in place.
     std::memcpy(dash_pattern, built_in_patterns, sizeof built_in_patterns);
+    reset_message_hooks();
     msg_error_hook = capture_render_error;
-    msg_info_hook = nullptr;
     render_errors.clear();
-    reset_settings();
+    reset_config();
     set_palette();
-    reset_startup();
     reset_drawing();
     mx_stack_reset();
     reset_render();
@@ -48,7 +47,7 @@ class RenderTest : public ::testing::Test {
     reset_drawing();
     mx_stack_reset();
     console_script_end();
-    msg_error_hook = nullptr;
+    reset_message_hooks();
   }
 
   // A raster of colours 0..max_color, the window on it, the line styles
