@@ -6,7 +6,7 @@
 # own headers are private to kernel/: everything above reaches the kernel
 # through gfx/. Each folder's library must also link exactly the libraries
 # of the folders it includes (vnt_<folder>), so that the link lines show the
-# same layering as the includes. Any breach fails the build; the stamp file
+# same layering as the includes, and each folder builds one library. Any breach fails the build; the stamp file
 # is written only when the tree passes.
 #
 # data/ holds the shipped kernel files and the tables written once for the
@@ -90,6 +90,13 @@ foreach(folder ${VNTDOT_LAYERS})
     continue()
   endif()
   file(READ ${lists_file} lists_text)
+  string(REGEX MATCHALL "add_library\\([a-z_]+" libraries "${lists_text}")
+  list(LENGTH libraries library_count)
+  if(library_count GREATER 1)
+    string(REPLACE "add_library(" "" libraries "${libraries}")
+    string(REPLACE ";" ", " libraries "${libraries}")
+    list(APPEND breaches "${folder}/ builds ${library_count} libraries (${libraries}), not one")
+  endif()
   string(REGEX MATCH "target_link_libraries\\(vnt_${folder}[ \t\n]+(PUBLIC|INTERFACE|PRIVATE)[^)]*\\)"
          link_call "${lists_text}")
   string(REGEX MATCHALL "vnt_[a-z_]+" linked "${link_call}")

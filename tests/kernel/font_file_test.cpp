@@ -91,7 +91,12 @@ TEST(FontFile, RefusesDamagedFilesWhole) {
     EXPECT_EQ(error, fault.error) << fault.name;
     EXPECT_EQ(font.header.cell_height, 42) << fault.name << ": font changed on refusal";
     EXPECT_EQ(font.strokes.size(), 3u) << fault.name << ": strokes changed on refusal";
+    // The generator's check gives the loader's verdict.
+    int check_error = 0;
+    EXPECT_EQ(check_font_file(fault.bytes.data(), fault.bytes.size(), &check_error), 0) << fault.name;
+    EXPECT_EQ(check_error, fault.error) << fault.name;
   }
+  EXPECT_EQ(check_font_file(good.data(), good.size(), nullptr), 1);
 }
 
 TEST(FontFile, ReadsFromDiskAndReportsAMissingFile) {
