@@ -1,7 +1,9 @@
 // encode_pcl.cpp: a page as PCL 5 raster graphics: resolution, raster start
 // at the page's origin, each row TIFF PackBits (mode 2) or delta row (mode 3),
 // whichever is smaller, blank rows skipped by y offset, raster end, form
-// feed. Pages of more than one bit print their ink in black.
+// feed. A page whose inks are all black prints one plane; one with coloured
+// inks prints three (cyan, magenta, yellow, as colour raster printers take
+// them), each colour where its component is dark.
 
 #include <cstdio>
 #include <cstring>
@@ -104,11 +106,47 @@ int pcl_begin(Bytes* out) {
 
 int pcl_end(Bytes* out) { return pcl_begin(out); }
 
+// The cyan, magenta and yellow of a colour (bits 4, 2, 1): each where its
+// component is dark; 0 for paper, and a dark grey prints black.
+int cmy_of(const PageImage& page, int index) {
+  if (!page_ink(page, index)) return 0;
+  const uint8_t* c = page.rgb[index];
+  const int v = (c[0] < 128 ? 4 : 0) | (c[1] < 128 ? 2 : 0) | (c[2] < 128 ? 1 : 0);
+  return v ? v : 7;
+}
+
 int pcl_page(const PageImage& page, int form_feed, Bytes* out) {
-  Bytes storage;
-  std::size_t row_bytes = 0;
-  const uint8_t* rows = ink_rows(page, &storage, &row_bytes);
+  // One plane of ink, or three (cyan, magenta, yellow) when an ink has a
+  // colour.
+  const int bits = page.bits_per_pixel;
+  int cmy[256] = {};
+  int coloured = 0;
+  for (int i = 0; i < (1 << bits); ++i) {
+    cmy[i] = cmy_of(page, i);
+    if (cmy[i] != 0 && cmy[i] != 7) coloured = 1;
+  }
   const std::size_t width_bytes = (static_cast<std::size_t>(page.width) + 7) / 8;
+  Bytes storage[3];
+  const uint8_t* planes[3] = {};
+  std::size_t plane_row_bytes[3] = {};
+  const int plane_count = coloured ? 3 : 1;
+  if (!coloured) {
+    planes[0] = ink_rows(page, &storage[0], &plane_row_bytes[0]);
+  } else {
+    for (int p = 0; p < 3; ++p) {
+      storage[p].assign(width_bytes * page.height, 0);
+      planes[p] = storage[p].data();
+      plane_row_bytes[p] = width_bytes;
+    }
+    for (int y = 0; y < page.height; ++y)
+      for (int x = 0; x < page.width; ++x) {
+        const int v = cmy[page_pixel(page.pixels, page.row_bytes, bits, x, y)];
+        const std::size_t at = static_cast<std::size_t>(y) * width_bytes + x / 8;
+        const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+        for (int p = 0; p < 3; ++p)
+          if (v & (4 >> p)) storage[p][at] |= bit;
+      }
+  }
   // The last byte of a row may carry bits beyond the page's width.
   const uint8_t last_mask = static_cast<uint8_t>(0xFF << ((8 - page.width % 8) % 8));
 
@@ -116,44 +154,56 @@ int pcl_page(const PageImage& page, int form_feed, Bytes* out) {
   put_command(out, "&l", 0, 'O');
   put_command(out, "*t", page.dpi_x, 'R');
   put_command(out, "*r", page.width, 'S');
+  if (coloured) put_command(out, "*r", -3, 'U');
   put_command(out, "*p", 0, 'x');
   put_text(out, "0Y");
   put_command(out, "*r", 1, 'A');
 
-  Bytes row(width_bytes, 0), seed(width_bytes, 0), packed, delta;
+  Bytes row[3], seed[3], packed, delta;
+  for (int p = 0; p < plane_count; ++p) row[p].assign(width_bytes, 0), seed[p].assign(width_bytes, 0);
+  std::size_t used[3] = {};
   int mode = -1;
   long blank = 0;
   for (int y = 0; y < page.height; ++y) {
-    std::memcpy(row.data(), rows + static_cast<std::size_t>(y) * row_bytes, width_bytes);
-    row[width_bytes - 1] &= last_mask;
-    std::size_t used = width_bytes;
-    while (used > 0 && row[used - 1] == 0) --used;
-    if (used == 0) {
+    int any = 0;
+    for (int p = 0; p < plane_count; ++p) {
+      std::memcpy(row[p].data(), planes[p] + static_cast<std::size_t>(y) * plane_row_bytes[p],
+                  width_bytes);
+      row[p][width_bytes - 1] &= last_mask;
+      used[p] = width_bytes;
+      while (used[p] > 0 && row[p][used[p] - 1] == 0) --used[p];
+      any |= used[p] > 0;
+    }
+    if (!any) {
       ++blank;
       continue;
     }
     if (blank > 0) {
-      // Moving down clears the seed row.
+      // Moving down clears the seed rows.
       put_command(out, "*b", blank, 'Y');
-      std::memset(seed.data(), 0, width_bytes);
+      for (int p = 0; p < plane_count; ++p) std::memset(seed[p].data(), 0, width_bytes);
       blank = 0;
     }
-    packed.clear();
-    delta.clear();
-    delta_row(row.data(), seed.data(), width_bytes, &delta);
-    // PackBits needs two bytes at least for a row with ink.
-    if (delta.size() > 2) pack_bits(row.data(), used, &packed);
-    const int best = delta.size() <= 2 || delta.size() < packed.size() ? 3 : 2;
-    const Bytes& data = best == 3 ? delta : packed;
-    char text[48];
-    if (best != mode)
-      std::snprintf(text, sizeof text, "%c*b%dm%zuW", ESC, best, data.size());
-    else
-      std::snprintf(text, sizeof text, "%c*b%zuW", ESC, data.size());
-    put_text(out, text);
-    out->insert(out->end(), data.begin(), data.end());
-    mode = best;
-    seed.swap(row);
+    for (int p = 0; p < plane_count; ++p) {
+      packed.clear();
+      delta.clear();
+      delta_row(row[p].data(), seed[p].data(), width_bytes, &delta);
+      // PackBits needs two bytes at least for a row with ink.
+      if (delta.size() > 2) pack_bits(row[p].data(), used[p], &packed);
+      const int best = delta.size() <= 2 || delta.size() < packed.size() ? 3 : 2;
+      const Bytes& data = best == 3 ? delta : packed;
+      // Every plane but the last of a row ends in V.
+      const char letter = p + 1 < plane_count ? 'V' : 'W';
+      char text[48];
+      if (best != mode)
+        std::snprintf(text, sizeof text, "%c*b%dm%zu%c", ESC, best, data.size(), letter);
+      else
+        std::snprintf(text, sizeof text, "%c*b%zu%c", ESC, data.size(), letter);
+      put_text(out, text);
+      out->insert(out->end(), data.begin(), data.end());
+      mode = best;
+      seed[p].swap(row[p]);
+    }
   }
   put_text(out, "\x1b*rB");
   if (form_feed) out->push_back(FF);

@@ -2,13 +2,26 @@
 //
 // A circle of radius r in world units is an ellipse of r x scale pixels
 // across and down, so it is round on paper whenever the world window is.
-// It is stroked as a closed path of chords no further than a quarter pixel
-// from the curve; the chord ends follow from the centre, radius and angles
-// alone, so strips and whole pages agree, and the style runs continue along
-// the chords from the arc's start.
+//
+// A one-pixel ellipse is the ideal digital curve: where the curve is flatter
+// than 45 degrees, the pixel of each column that holds the curve at the
+// column's centre; where it is steeper, the pixel of each row that holds it
+// at the row's centre. Each pixel comes straight from the curve's equation
+// (a square root per pixel, no running sum), so its centre lies within half
+// a pixel of the curve and a strip computes exactly the pixels of the whole
+// page; the clipping rectangle only chooses which columns and rows are
+// worked out. The four runs (right, top, left, bottom) are joined into one
+// closed path, counter-clockwise on paper, with the few pixels where two
+// runs meet mended so that the path has no gap and no pixel twice; the
+// position of each pixel along the path is known from its run alone, so the
+// style runs continue along the arc from its start in every strip.
+//
+// A wide pen strokes the curve as chords no further than a quarter pixel
+// from it.
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "kernel/kernel_internal.h"
 
@@ -17,9 +30,11 @@ namespace {
 KernelState& k = kernel_state;
 
 constexpr double TWO_PI = 6.283185307179586476925286766559;
+constexpr double PI = TWO_PI / 2;
 constexpr double CHORD_TOLERANCE = 0.25;  // pixels
 constexpr int MIN_CHORDS = 8;             // for a full turn
 constexpr int MAX_CHORDS = 65536;
+constexpr int MAX_EXTRAS = 8;             // mended pixels where runs meet
 
 // Chords for a full turn of an ellipse whose larger radius is `radius` pixels.
 int chords_for_turn(double radius) {
@@ -27,6 +42,341 @@ int chords_for_turn(double radius) {
   const double step = 2.0 * std::acos(1.0 - CHORD_TOLERANCE / radius);
   const double chords = std::ceil(TWO_PI / step);
   return chords > MAX_CHORDS ? MAX_CHORDS : std::max(MIN_CHORDS, static_cast<int>(chords));
+}
+
+// An arc in page pixels: centre, radii as the window gives them (negative
+// on a flipped axis), the first angle and the sweep (counter-clockwise in
+// world units, radians).
+struct ArcShape {
+  double cu = 0.0, cv = 0.0, rx = 0.0, ry = 0.0;
+  double start = 0.0, sweep = 0.0;
+  int full = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The one-pixel path
+// ---------------------------------------------------------------------------
+
+// A page pixel; its coordinates may lie anywhere a double holds a whole
+// number.
+struct Pixel {
+  double x = 0.0, y = 0.0;
+};
+
+bool same(const Pixel& a, const Pixel& b) { return a.x == b.x && a.y == b.y; }
+
+// A run of the path: one pixel a row (right, left) or a column (top,
+// bottom), taken in the direction the path goes.
+struct ConicRun {
+  int rows = 0;         // 1: one pixel a row; 0: one pixel a column
+  double side = 1.0;    // +1: the pixel right of or below the centre; -1: left or above
+  double first = 0.0;   // the row or column of its first pixel
+  double step = 1.0;    // +1 or -1 along the path
+  double count = 0.0;   // pixels
+  double offset = 0.0;  // path index of its first pixel
+};
+
+// A pixel mended in where two runs meet, with its path index.
+struct ExtraPixel {
+  Pixel pixel;
+  double index = 0.0;
+};
+
+struct ConicPath {
+  double cu = 0.0, cv = 0.0, rx = 0.0, ry = 0.0;  // radii >= 0
+  double inverse_rx = 0.0, inverse_ry = 0.0;
+  ConicRun runs[4];
+  ExtraPixel extras[MAX_EXTRAS];
+  int extra_count = 0;
+  double total = 0.0;  // pixels of the closed path
+};
+
+// floor(value), without a library call for the values pixels have.
+inline double pixel_floor(double value) {
+  if (!(std::fabs(value) < 4e18)) return std::floor(value);
+  const double whole = static_cast<double>(static_cast<int64_t>(value));
+  return whole > value ? whole - 1.0 : whole;
+}
+
+// The pixel of a row or column of a run is the one whose near edge (seen
+// from the centre) lies inside the curve and whose far edge lies on or
+// outside it (a curve through an edge takes the pixel nearer the centre, so
+// that a circle stays symmetric): the sign of the curve's equation at the
+// two edges decides. The
+// equation is monotone across a run on either side of the centre, in
+// floating point as in exact arithmetic, so whatever the first guess and
+// whichever strip asks, the answer is the same pixel.
+struct RunCut {
+  double along = 0.0;          // the equation's part along the run, at the centre of the row or column
+  double across_centre = 0.0;  // the centre's coordinate across the run
+  double across_inverse = 0.0; // 1 / the radius across
+  double side = 1.0;
+};
+
+inline double square(double x) { return x * x; }
+
+// Moves `other` to the pixel that holds the curve.
+inline double settle(const RunCut& cut, double other) {
+  const double limit = 1.0 - cut.along;  // the part across the curve needs
+  for (int moves = 0; moves < 4; ++moves) {
+    const double near = square((other - cut.across_centre) * cut.across_inverse);
+    const double far = square((other + 1.0 - cut.across_centre) * cut.across_inverse);
+    if (cut.side > 0) {
+      if (near >= limit) other -= 1.0;
+      else if (far < limit) other += 1.0;
+      else break;
+    } else {
+      if (near < limit) other -= 1.0;
+      else if (far >= limit) other += 1.0;
+      else break;
+    }
+  }
+  return other;
+}
+
+RunCut run_cut(const ConicPath& path, const ConicRun& run, double c) {
+  RunCut cut;
+  cut.along = square((c + 0.5 - (run.rows ? path.cv : path.cu)) * (run.rows ? path.inverse_ry : path.inverse_rx));
+  cut.across_centre = run.rows ? path.cu : path.cv;
+  cut.across_inverse = run.rows ? path.inverse_rx : path.inverse_ry;
+  cut.side = run.side;
+  return cut;
+}
+
+// The other coordinate of run `run`'s pixel at its row or column `c`: the
+// column of a row's pixel, the row of a column's; a square root guesses it.
+inline double run_other(const ConicPath& path, const ConicRun& run, double c) {
+  const RunCut cut = run_cut(path, run, c);
+  const double reach = run.rows ? path.rx : path.ry;
+  return settle(cut, pixel_floor(cut.across_centre + run.side * reach * std::sqrt(std::max(0.0, 1.0 - cut.along))));
+}
+
+Pixel run_pixel_at(const ConicPath& path, const ConicRun& run, double index) {
+  const double c = run.first + run.step * index;
+  const double other = run_other(path, run, c);
+  return run.rows ? Pixel{other, c} : Pixel{c, other};
+}
+
+// Adds the pixels of a straight step from `from` to `to` (not included
+// either) as mended pixels: where two runs meet they are at most a few
+// pixels apart.
+void mend(ConicPath* path, const Pixel& from, const Pixel& to) {
+  const double dx = to.x - from.x, dy = to.y - from.y;
+  const double steps = std::max(std::fabs(dx), std::fabs(dy));
+  for (double i = 1; i < steps && path->extra_count < MAX_EXTRAS; ++i) {
+    ExtraPixel& extra = path->extras[path->extra_count++];
+    extra.pixel = Pixel{from.x + std::round(dx * i / steps), from.y + std::round(dy * i / steps)};
+    extra.index = path->total++;
+  }
+}
+
+ConicPath conic_path(double cu, double cv, double rx, double ry) {
+  ConicPath path;
+  path.cu = cu;
+  path.cv = cv;
+  path.rx = rx;
+  path.ry = ry;
+  path.inverse_rx = rx > 0.0 ? 1.0 / rx : 0.0;
+  path.inverse_ry = ry > 0.0 ? 1.0 / ry : 0.0;
+  // Where the curve turns 45 degrees: |u - cu| <= xb is the flat part,
+  // |v - cv| <= yb the steep part.
+  const double h = std::hypot(rx, ry);
+  const double xb = h > 0.0 ? rx * (rx / h) : 0.0, yb = h > 0.0 ? ry * (ry / h) : 0.0;
+  const double col_lo = std::ceil(cu - xb - 0.5), col_hi = std::floor(cu + xb - 0.5);
+  const double row_lo = std::ceil(cv - yb - 0.5), row_hi = std::floor(cv + yb - 0.5);
+  const double columns = rx > 0.0 && col_hi >= col_lo ? col_hi - col_lo + 1 : 0.0;
+  const double rows = ry > 0.0 && row_hi >= row_lo ? row_hi - row_lo + 1 : 0.0;
+  // Counter-clockwise on paper (v down): up the right side, leftwards over
+  // the top, down the left side, rightwards under the bottom.
+  path.runs[0] = ConicRun{1, 1.0, row_hi, -1.0, rows, 0.0};
+  path.runs[1] = ConicRun{0, -1.0, col_hi, -1.0, columns, 0.0};
+  path.runs[2] = ConicRun{1, -1.0, row_lo, 1.0, rows, 0.0};
+  path.runs[3] = ConicRun{0, 1.0, col_lo, 1.0, columns, 0.0};
+  Pixel first, last;
+  int any = 0;
+  ConicRun* last_run = nullptr;
+  for (ConicRun& run : path.runs) {
+    if (run.count <= 0.0) continue;
+    Pixel head = run_pixel_at(path, run, 0);
+    if (any && same(head, last)) {
+      run.first += run.step;
+      run.count -= 1;
+      if (run.count <= 0.0) continue;
+      head = run_pixel_at(path, run, 0);
+    }
+    if (any) mend(&path, last, head);
+    else first = head;
+    any = 1;
+    run.offset = path.total;
+    path.total += run.count;
+    last = run_pixel_at(path, run, run.count - 1);
+    last_run = &run;
+  }
+  if (!any) {
+    // Smaller than a pixel: the pixel that holds the centre.
+    path.extras[0].pixel = Pixel{std::floor(cu), std::floor(cv)};
+    path.extra_count = 1;
+    path.total = 1;
+    return path;
+  }
+  // Close the path.
+  if (same(last, first) && path.total > 1) {
+    last_run->count -= 1;
+    path.total -= 1;
+  } else {
+    mend(&path, last, first);
+  }
+  return path;
+}
+
+// The path index of the pixel nearest the curve's point at angle `angle`
+// (page pixels, radii signed as the window gives them).
+double path_index(const ConicPath& path, const ArcShape& arc, double angle) {
+  const double du = arc.rx * std::cos(angle), dv = -arc.ry * std::sin(angle);
+  const double h = std::hypot(path.rx, path.ry);
+  const double xb = h > 0.0 ? path.rx * (path.rx / h) : 0.0;
+  int which = std::fabs(du) <= xb ? (dv < 0.0 ? 1 : 3) : (du > 0.0 ? 0 : 2);
+  // A run emptied where runs meet: the path goes on with the next one.
+  for (int tries = 0; tries < 4 && path.runs[which].count <= 0.0; ++tries) which = (which + 1) % 4;
+  const ConicRun& run = path.runs[which];
+  if (run.count <= 0.0) return 0.0;
+  const double c = std::floor(run.rows ? path.cv + dv : path.cu + du);
+  const double index = std::clamp((c - run.first) * run.step, 0.0, run.count - 1);
+  return run.offset + index;
+}
+
+// What a stroke of the path paints: a span of path indices and the pen.
+struct PathStroke {
+  const ConicPath* path = nullptr;
+  double from = 0.0, to = 0.0;  // path indices from..to (inclusive, from <= to, within the path)
+  double start = 0.0;           // path index of the arc's first pixel
+  double direction = 1.0;       // +1: the arc follows the path; -1: against it
+  double count = 0.0;           // pixels of the arc
+  StrokePen pen;
+};
+
+// The colour of the pixel at path index p.
+int stroke_color(const PathStroke& s, double p) {
+  const LineStyle* style = s.pen.style;
+  if (!style || style->run_count == 0) return s.pen.color;
+  double offset = (p - s.start) * s.direction;
+  if (offset < 0.0) offset += s.path->total;
+  int q = static_cast<int>(std::fmod(offset, static_cast<double>(style->period)));
+  int run = 0;
+  while (q >= style->runs[run].length) q -= style->runs[run++].length;
+  return kernel_run_color(style->runs[run], s.pen.color);
+}
+
+void paint(const PathStroke& s, const Pixel& pixel, double index) {
+  if (pixel.x < k.clip_x1 || pixel.x > k.clip_x2 || pixel.y < k.clip_y1 || pixel.y > k.clip_y2) return;
+  kernel_put_pixel(static_cast<int>(pixel.x), static_cast<int>(pixel.y), stroke_color(s, index));
+}
+
+// Paints the pixels of `run` whose path indices lie in s.from..s.to and
+// whose pixels lie in the clipping rectangle.
+void paint_run(const PathStroke& s, const ConicRun& run) {
+  double lo = std::max(s.from, run.offset), hi = std::min(s.to, run.offset + run.count - 1);
+  if (lo > hi) return;
+  // Rows or columns of the clipping rectangle, as indices along the run.
+  const double clip_lo = run.rows ? k.clip_y1 : k.clip_x1, clip_hi = run.rows ? k.clip_y2 : k.clip_x2;
+  const double other_lo = run.rows ? k.clip_x1 : k.clip_y1, other_hi = run.rows ? k.clip_x2 : k.clip_y2;
+  double a = (clip_lo - run.first) * run.step + run.offset, b = (clip_hi - run.first) * run.step + run.offset;
+  if (a > b) std::swap(a, b);
+  lo = std::max(lo, a);
+  hi = std::min(hi, b);
+  if (!(lo <= hi)) return;
+  const bool solid = !s.pen.style || s.pen.style->run_count == 0;
+  // Neighbouring pixels of a run lie at most a pixel apart: each one is
+  // settled from the one before.
+  // Past 2^53 pixels of path the indices are no longer whole numbers; the
+  // count stays within the clipping rectangle's extent all the same.
+  const double extent = clip_hi - clip_lo + 1;
+  const int64_t count = static_cast<int64_t>(std::min(hi - lo, extent)) + 1;
+  double other = 0.0;
+  for (int64_t n = 0; n < count; ++n) {
+    const double p = lo + static_cast<double>(n);
+    const double c = run.first + run.step * (p - run.offset);
+    if (!(c >= clip_lo && c <= clip_hi)) continue;
+    other = n == 0 ? run_other(*s.path, run, c) : settle(run_cut(*s.path, run, c), other);
+    if (!(other >= other_lo && other <= other_hi)) continue;
+    const int color = solid ? s.pen.color : stroke_color(s, p);
+    if (run.rows) kernel_put_pixel(static_cast<int>(other), static_cast<int>(c), color);
+    else kernel_put_pixel(static_cast<int>(c), static_cast<int>(other), color);
+  }
+}
+
+void paint_span(PathStroke s) {
+  for (const ConicRun& run : s.path->runs)
+    if (run.count > 0.0) paint_run(s, run);
+  for (int i = 0; i < s.path->extra_count; ++i) {
+    const ExtraPixel& extra = s.path->extras[i];
+    if (extra.index >= s.from && extra.index <= s.to) paint(s, extra.pixel, extra.index);
+  }
+}
+
+// Strokes the arc with a one-pixel pen along the path.
+void one_pixel_arc(const ArcShape& arc, const StrokePen& pen) {
+  const ConicPath path = conic_path(arc.cu, arc.cv, std::fabs(arc.rx), std::fabs(arc.ry));
+  PathStroke s;
+  s.path = &path;
+  s.pen = pen;
+  // Counter-clockwise in world units is clockwise on the page when one axis
+  // is flipped.
+  s.direction = (arc.rx < 0.0) != (arc.ry < 0.0) ? -1.0 : 1.0;
+  s.start = path_index(path, arc, arc.start);
+  const double end = arc.full ? s.start : path_index(path, arc, arc.start + arc.sweep);
+  double count = std::fmod((end - s.start) * s.direction + path.total, path.total) + 1;
+  // More than half a turn cannot be a handful of pixels: the ends met.
+  if (arc.full || (arc.sweep > PI && count < path.total / 2)) count = path.total;
+  if (arc.sweep == 0.0 && !arc.full) count = 1;
+  s.count = count;
+  // The indices covered, as one or two spans within 0..total - 1.
+  double from = s.direction > 0 ? s.start : s.start - (count - 1);
+  double to = from + count - 1;
+  if (from < 0.0) {
+    from += path.total;
+    to += path.total;
+  }
+  PathStroke part = s;
+  part.from = from;
+  part.to = std::min(to, path.total - 1);
+  paint_span(part);
+  if (to > path.total - 1) {
+    part.from = 0.0;
+    part.to = to - path.total;
+    paint_span(part);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Wide pens
+// ---------------------------------------------------------------------------
+
+void chord_arc(const ArcShape& arc, const StrokePen& pen) {
+  const double reach = std::max(std::fabs(arc.rx), std::fabs(arc.ry));
+  const int chords = arc.full ? chords_for_turn(reach)
+                              : std::max(1, static_cast<int>(std::ceil(arc.sweep / TWO_PI * chords_for_turn(reach))));
+  double phase = 0.0;
+  const double u0 = arc.cu + arc.rx * std::cos(arc.start), v0 = arc.cv - arc.ry * std::sin(arc.start);
+  double pu = u0, pv = v0;
+  if (arc.sweep == 0.0) {
+    kernel_stroke(DeviceSegment{pu, pv, pu, pv}, pen, &phase, 0);
+    return;
+  }
+  for (int i = 1; i <= chords; ++i) {
+    double qu, qv;
+    if (arc.full && i == chords) {
+      qu = u0;
+      qv = v0;
+    } else {
+      const double angle = arc.start + arc.sweep * i / chords;
+      qu = arc.cu + arc.rx * std::cos(angle);
+      qv = arc.cv - arc.ry * std::sin(angle);
+    }
+    kernel_stroke(DeviceSegment{pu, pv, qu, qv}, pen, &phase, i > 1);
+    pu = qu;
+    pv = qv;
+  }
 }
 
 // Strokes the arc of radius `radius` (current units) around the current
@@ -40,42 +390,25 @@ void stroke_arc(int operation, double radius, double start, double sweep, int fu
   k.path_open = 0;
   k.phase = 0.0;
   if (!k.point_valid || !k.raster.pixels) return;
-  double cu = k.point_u, cv = k.point_v;
-  kernel_clamp_to_range(&cu, &cv);
-  const double rx = k.world_mode ? radius * k.scale_x : radius;
-  const double ry = k.world_mode ? radius * k.scale_y : radius;
-  const double reach = std::max(std::fabs(rx), std::fabs(ry));
-  if (!std::isfinite(reach)) return;
+  ArcShape arc;
+  arc.cu = k.point_u;
+  arc.cv = k.point_v;
+  kernel_clamp_to_range(&arc.cu, &arc.cv);
+  arc.rx = k.world_mode ? radius * k.scale_x : radius;
+  arc.ry = k.world_mode ? radius * k.scale_y : radius;
+  arc.start = start;
+  arc.sweep = sweep;
+  arc.full = full;
+  const double reach = std::max(std::fabs(arc.rx), std::fabs(arc.ry));
+  if (!std::isfinite(reach) || reach > 1e300) return;
   // Nothing of the curve can reach the clipping rectangle.
   const double pen = k.width * 0.5 + 1.0;
-  if (cu + reach + pen < k.clip_x1 || cu - reach - pen > k.clip_x2 + 1.0 ||
-      cv + reach + pen < k.clip_y1 || cv - reach - pen > k.clip_y2 + 1.0)
+  if (arc.cu + reach + pen < k.clip_x1 || arc.cu - reach - pen > k.clip_x2 + 1.0 ||
+      arc.cv + reach + pen < k.clip_y1 || arc.cv - reach - pen > k.clip_y2 + 1.0)
     return;
-
-  const int chords = full ? chords_for_turn(reach)
-                          : std::max(1, static_cast<int>(std::ceil(sweep / TWO_PI * chords_for_turn(reach))));
   const StrokePen stroke = kernel_current_pen();
-  double phase = 0.0;
-  const double u0 = cu + rx * std::cos(start), v0 = cv - ry * std::sin(start);
-  double pu = u0, pv = v0;
-  if (sweep == 0.0) {
-    kernel_stroke(DeviceSegment{pu, pv, pu, pv}, stroke, &phase, 0);
-    return;
-  }
-  for (int i = 1; i <= chords; ++i) {
-    double qu, qv;
-    if (full && i == chords) {
-      qu = u0;
-      qv = v0;
-    } else {
-      const double angle = start + sweep * i / chords;
-      qu = cu + rx * std::cos(angle);
-      qv = cv - ry * std::sin(angle);
-    }
-    kernel_stroke(DeviceSegment{pu, pv, qu, qv}, stroke, &phase, i > 1);
-    pu = qu;
-    pv = qv;
-  }
+  if (stroke.width <= 1) one_pixel_arc(arc, stroke);
+  else chord_arc(arc, stroke);
 }
 
 }  // namespace

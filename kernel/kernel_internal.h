@@ -222,7 +222,7 @@ uint8_t kernel_fill_byte(int color, int bits_per_pixel);
 void kernel_fill_span(int y, int x1, int x2, int color);
 
 // Sets one page pixel, already clipped.
-void kernel_put_pixel(int x, int y, int color);
+inline void kernel_put_pixel(int x, int y, int color);
 
 // ---------------------------------------------------------------------------
 // Window (kernel_window.cpp)
@@ -308,3 +308,18 @@ using DriverEntry = int (*)(void* context, const char* key, const char* value, i
 // refuses an entry.
 int load_driver_file(int operation, const char* file, const char* type, DriverEntry entry,
                      void* context);
+
+// ---------------------------------------------------------------------------
+// Inline definitions
+// ---------------------------------------------------------------------------
+
+inline void kernel_put_pixel(int x, int y, int color) {
+  const int bits = kernel_state.raster.bits_per_pixel;
+  x -= kernel_state.origin_x;
+  uint8_t* row = kernel_state.raster.pixels + static_cast<std::size_t>(y - kernel_state.origin_y) * kernel_state.raster.row_bytes;
+  const std::size_t bit = static_cast<std::size_t>(x) * bits;
+  const int shift = 8 - bits - static_cast<int>(bit & 7);
+  const uint8_t mask = static_cast<uint8_t>(((1 << bits) - 1) << shift);
+  uint8_t& byte = row[bit >> 3];
+  byte = static_cast<uint8_t>((byte & ~mask) | ((color << shift) & mask));
+}

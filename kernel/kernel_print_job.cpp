@@ -3,13 +3,11 @@
 // by the life-cycle operations.
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "kernel/kernel_internal.h"
-#include "kernel/kernel_values.h"
 
 namespace {
 

@@ -145,16 +145,6 @@ void kernel_fill_span(int y, int x1, int x2, int color) {
   row[last] = static_cast<uint8_t>((row[last] & ~last_mask) | (fill & last_mask));
 }
 
-void kernel_put_pixel(int x, int y, int color) {
-  const int bits = k.raster.bits_per_pixel;
-  x -= k.origin_x;
-  uint8_t* row = k.raster.pixels + static_cast<std::size_t>(y - k.origin_y) * k.raster.row_bytes;
-  const std::size_t bit = static_cast<std::size_t>(x) * bits;
-  const int shift = 8 - bits - static_cast<int>(bit & 7);
-  const uint8_t mask = static_cast<uint8_t>(((1 << bits) - 1) << shift);
-  uint8_t& byte = row[bit >> 3];
-  byte = static_cast<uint8_t>((byte & ~mask) | ((color << shift) & mask));
-}
 
 // ---------------------------------------------------------------------------
 // Raster operations

@@ -95,4 +95,52 @@ TEST_F(LowMemoryTest, RefusedBlocksEndTheListAndLeakNothing) {
   }
 }
 
+// A symbol whose list uses two other symbols needs a 48-byte block for
+// those uses (no other block of this drawing has that size). Refused, the
+// symbol is not created and its list ends; the two it used go with the
+// instances in its list, their only ones, and nothing leaks.
+TEST_F(LowMemoryTest, SymbolWithoutRoomForItsUsesIsNotCreated) {
+  static_assert(sizeof(SymbolUses) + 2 * sizeof(SymbolUse) == 48);
+  EntityNode* used[2] = {};
+  const char* names[2] = {"A", "B"};
+  for (int i = 0; i < 2; ++i) {
+    EntityNode* list = nullptr;
+    LineData line;
+    line.x2 = 1;
+    ASSERT_EQ(ent_new_line(&list, &line), 1);
+    SymbolData symbol;
+    symbol.name = const_cast<char*>(names[i]);
+    symbol.entities = list;
+    ASSERT_EQ(ent_new_symbol(&cell.symbols, &symbol), 1);
+    used[i] = cell.symbols;
+  }
+  EntityNode* holding = nullptr;
+  for (EntityNode* target : used) {
+    GroupData instance;
+    instance.header.style = GROUP_SYMBOL;
+    instance.name = static_cast<SymbolData*>(target->data)->name;
+    instance.target = target;
+    ASSERT_EQ(ent_new_group(&holding, &instance), 1);
+  }
+  SymbolData holder;
+  holder.name = const_cast<char*>("C");
+  holder.entities = holding;
+  ASSERT_EQ(ent_new_symbol(&cell.symbols, &holder), 1);
+  DrawingBytes out;
+  DrawingSource source = source_from_database();
+  write_drawing(&out, &source);
+  reset_drawing();
+  captured_messages.clear();
+
+  refused_size = 48;
+  EXPECT_EQ(load_bytes(out), 0);
+  refused_size = 0;
+  EXPECT_EQ(captured_errors(),
+            (std::vector<std::string>{"!!!! Out of memory.", "!!!! Fatal error reading symbol list."}))
+      << all_captured();
+  EXPECT_EQ(cell.symbols, nullptr);
+  reset_drawing();
+  EXPECT_EQ(free_counter, counter_at_start);
+}
+
 }  // namespace

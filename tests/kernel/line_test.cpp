@@ -215,7 +215,7 @@ TEST(Line, DeviceModeClampsEveryPrimitivesPositions) {
       {"pen dot below", [] { gk_set_line_width(3); gk_thick_dot(3, 99); },
        rows({".......", ".......", ".......", "..###..", "..###.."})},
       {"circle centre left", [] { gk_move_abs(-30, 2); gk_circle(2); },
-       rows({"#......", ".#.....", "..#....", ".#.....", "#......"})},
+       rows({"##.....", "..#....", "..#....", "..#....", "##....."})},
       {"fill corners outside", [] {
          const float x[] = {-10, 20, 20}, y[] = {-10, -10, 3};
          gk_fill_polygon(x, y, 3, 1);

@@ -95,7 +95,7 @@ constexpr FormatCase FORMAT_CASES[] = {
     {"pnm", 8, 0, 1, 100, 100},  {"pnm", 8, 1, 3, 100, 100}, {"pdf", 2, 0, 1, 100, 100},
     {"pdf", 2, 1, 3, 100, 100},  {"pdf", 8, 0, 3, 100, 100}, {"pdf", 8, 1, 1, 100, 100},
     {"pcl", 2, 0, 1, 300, 300},  {"pcl", 2, 0, 3, 300, 300}, {"pcl", 2, 1, 3, 150, 150},
-    {"pcl", 8, 1, 1, 300, 300},  {"escp", 2, 0, 1, 120, 72}, {"escp", 2, 1, 3, 240, 216},
+    {"pcl", 8, 1, 1, 300, 300},  {"pcl", 8, 0, 3, 300, 300},  {"escp", 2, 0, 1, 120, 72}, {"escp", 2, 1, 3, 240, 216},
     {"escp", 2, 0, 3, 180, 180}, {"escp", 2, 1, 1, 360, 360}, {"escp", 8, 0, 3, 120, 72},
     {"escp", 8, 1, 1, 360, 180},
 };
@@ -120,9 +120,15 @@ TEST_F(PrintTest, EveryFormatGivesBackThePixels) {
 
     const int file_format = format == "png" || format == "pnm" || format == "pdf";
     Picture expected = file_format || !c.landscape ? picture : turn_clockwise(picture);
-    if (!file_format && c.colors == 8 && format == "pcl")
+    // PCL prints a colour as the cyan, magenta and yellow that are dark in it.
+    if (format == "pcl" && c.colors == 8)
       for (std::string& row : expected)
-        for (char& ch : row) ch = ch == '.' ? '.' : '#';
+        for (char& ch : row) {
+          if (ch == '.') continue;
+          const unsigned char* rgb = TEST_RGB[ch - '0'];
+          const int v = (rgb[0] < 128 ? 4 : 0) | (rgb[1] < 128 ? 2 : 0) | (rgb[2] < 128 ? 1 : 0);
+          ch = ".ymrcgb#"[v ? v : 7];
+        }
     // Upright files swap the resolutions of a landscape page.
     const int across = file_format && c.landscape ? c.dpi_y : c.dpi_x;
     const int down = file_format && c.landscape ? c.dpi_x : c.dpi_y;

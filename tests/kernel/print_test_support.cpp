@@ -264,16 +264,52 @@ int decode_pnm(const std::string& bytes, std::vector<Picture>* pages) {
 
 int decode_pcl(const std::string& bytes, std::vector<Picture>* pages, int* copies) {
   Picture page;
-  std::vector<unsigned char> seed;
-  int width = 0, y = 0, mode = 0, in_raster = 0, drawn = 0;
+  int width = 0, y = 0, mode = 0, in_raster = 0, planes = 1, plane = 0;
+  std::vector<std::vector<unsigned char>> seeds, rows;
   std::size_t at = 0;
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  // One plane's row from its data at bytes[p, end); 0 when it runs over.
+  auto read_row = [&](std::size_t p, std::size_t end, std::vector<unsigned char>* row) {
+    std::size_t out = 0;
+    if (mode == 2) {
+      row->assign(row->size(), 0);
+      while (p < end) {
+        const int control = static_cast<signed char>(byte(p++));
+        if (control == -128) continue;
+        const int count = control >= 0 ? control + 1 : 1 - control;
+        for (int i = 0; i < count; ++i) {
+          if (out >= row->size() || p >= end) return 0;
+          (*row)[out++] = byte(control >= 0 ? p++ : p);
+        }
+        if (control < 0) ++p;
+      }
+      return 1;
+    }
+    if (mode != 3) return 0;  // the encoder uses modes 2 and 3 only
+    while (p < end) {
+      const unsigned char command = byte(p++);
+      const int count = (command >> 5) + 1;
+      std::size_t offset = command & 31;
+      if (offset == 31) {
+        unsigned char more;
+        do {
+          more = byte(p++);
+          offset += more;
+        } while (more == 255);
+      }
+      out += offset;
+      for (int i = 0; i < count; ++i) {
+        if (out >= row->size() || p >= end) return 0;
+        (*row)[out++] = byte(p++);
+      }
+    }
+    return 1;
+  };
   while (at < bytes.size()) {
     const unsigned char c = byte(at++);
     if (c == 12) {
       pages->push_back(page);
       page.clear();
-      drawn = 0;
       continue;
     }
     if (c != 27 || at >= bytes.size()) return 0;
@@ -294,63 +330,54 @@ int decode_pcl(const std::string& bytes, std::vector<Picture>* pages, int* copie
       const char letter = bytes[at++];
       const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
       const std::string key = std::string(group, 2) + upper;
-      if (key == "&lX") *copies = static_cast<int>(value);
-      else if (key == "*rS") width = static_cast<int>(value);
-      else if (key == "*rA") in_raster = 1, y = 0, seed.assign((width + 7) / 8, 0), mode = 0;
-      else if (key == "*rB" || key == "*rC") in_raster = 0;
-      else if (key == "*bM") mode = static_cast<int>(value);
-      else if (key == "*bY") y += static_cast<int>(value), seed.assign(seed.size(), 0);
-      else if (key == "*bW") {
-        if (!in_raster || at + value > bytes.size()) return 0;
-        std::vector<unsigned char> row = mode == 3 ? seed : std::vector<unsigned char>(seed.size(), 0);
-        std::size_t p = at, end = at + value, out = 0;
-        if (mode == 2) {
-          while (p < end) {
-            const int control = static_cast<signed char>(byte(p++));
-            if (control >= 0) {
-              for (int i = 0; i <= control && p < end; ++i)
-                if (out < row.size()) row[out++] = byte(p++);
-                else return 0;
-            } else if (control != -128) {
-              const unsigned char v = byte(p++);
-              for (int i = 0; i < 1 - control; ++i)
-                if (out < row.size()) row[out++] = v;
-                else return 0;
-            }
-          }
-        } else if (mode == 3) {
-          while (p < end) {
-            const unsigned char command = byte(p++);
-            const int count = (command >> 5) + 1;
-            std::size_t offset = command & 31;
-            if (offset == 31) {
-              unsigned char more;
-              do {
-                more = byte(p++);
-                offset += more;
-              } while (more == 255);
-            }
-            out += offset;
-            for (int i = 0; i < count; ++i)
-              if (out < row.size()) row[out++] = byte(p++);
-              else return 0;
-          }
+      if (key == "&lX") {
+        *copies = static_cast<int>(value);
+      } else if (key == "*rS") {
+        width = static_cast<int>(value);
+      } else if (key == "*rU") {
+        if (value != -3) return 0;
+        planes = 3;
+      } else if (key == "*rA") {
+        in_raster = 1, y = 0, mode = 0, plane = 0;
+        seeds.assign(planes, std::vector<unsigned char>((width + 7) / 8, 0));
+        rows = seeds;
+      } else if (key == "*rB" || key == "*rC") {
+        in_raster = 0;
+        planes = 1;
+      } else if (key == "*bM") {
+        mode = static_cast<int>(value);
+      } else if (key == "*bY") {
+        y += static_cast<int>(value);
+        for (auto& seed : seeds) seed.assign(seed.size(), 0);
+      } else if (key == "*bV" || key == "*bW") {
+        if (!in_raster || at + value > bytes.size() || plane >= planes) return 0;
+        rows[plane] = seeds[plane];
+        if (!read_row(at, at + value, &rows[plane])) return 0;
+        at += value;
+        seeds[plane] = rows[plane];
+        if (upper == 'V') {
+          ++plane;
         } else {
-          return 0;  // the encoder uses modes 2 and 3 only
+          if (plane != planes - 1) return 0;
+          // "#" for one plane of ink; for cyan, magenta and yellow the
+          // letter of what they make.
+          static const char CMY[] = ".ymrcgb#";
+          for (int x = 0; x < width; ++x) {
+            int v = 0;
+            for (int q = 0; q < planes; ++q)
+              if (rows[q][x / 8] & (0x80 >> (x % 8))) v |= planes == 1 ? 7 : 4 >> q;
+            if (v) put_dot(&page, x, y, CMY[v]);
+          }
+          plane = 0;
+          ++y;
         }
-        at = end;
-        for (int x = 0; x < width; ++x)
-          if (row[x / 8] & (0x80 >> (x % 8))) put_dot(&page, x, y, '#');
-        seed = row;
-        ++y;
-        drawn = 1;
       } else if (key != "&lO" && key != "*tR" && key != "*pX" && key != "*pY") {
         return 0;  // a command the encoder does not send
       }
       if (std::isupper(static_cast<unsigned char>(letter))) break;
     }
   }
-  (void)drawn;
+  if (!page.empty()) pages->push_back(page);
   return 1;
 }
 
