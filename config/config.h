@@ -311,8 +311,8 @@ struct ConfigState {
 };
 inline ConfigState config_state;
 
-// Puts the whole of config/ back to its start values: reset_settings and
-// reset_startup.
+// Puts the whole of config/ back to its start values: reset_settings,
+// reset_startup and the reader's end-of-file state.
 void reset_config();
 
 // The names the program uses for the fields of config_state.

@@ -112,24 +112,37 @@ int consume_string(DrawingFile* file, char* kept) {
   }
 }
 
+// The next `size` bytes of a field: where they lie in the bytes at hand, or
+// copied into `spare` when they straddle a block; null after a short read.
+const uint8_t* field_bytes(DrawingFile* file, uint8_t* spare, std::size_t size) {
+  if (size <= file->available) {
+    const uint8_t* at = file->bytes;
+    file->bytes += size;
+    file->available -= size;
+    return at;
+  }
+  return take(file, spare, size) == size ? spare : nullptr;
+}
+
 // Little-endian fields; a short read yields 0 (and raises file->read_failed).
 uint8_t read_u8(DrawingFile* file) {
-  uint8_t value = 0;
-  take(file, &value, 1);
-  return value;
+  uint8_t spare[1];
+  const uint8_t* b = field_bytes(file, spare, 1);
+  return b != nullptr ? b[0] : 0;
 }
 
 uint16_t read_u16(DrawingFile* file) {
-  uint8_t b[2] = {};
-  if (take(file, b, 2) != 2) return 0;
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  uint8_t spare[2];
+  const uint8_t* b = field_bytes(file, spare, 2);
+  return b != nullptr ? static_cast<uint16_t>(b[0] | (b[1] << 8)) : 0;
 }
 
 int16_t read_i16(DrawingFile* file) { return static_cast<int16_t>(read_u16(file)); }
 
 uint32_t read_u32(DrawingFile* file) {
-  uint8_t b[4] = {};
-  if (take(file, b, 4) != 4) return 0;
+  uint8_t spare[4];
+  const uint8_t* b = field_bytes(file, spare, 4);
+  if (b == nullptr) return 0;
   return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
          (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }

@@ -3,10 +3,10 @@
 // into a page format or a printer language. Private to kernel/; the program
 // sees gk_print and its friends in gfx/gfx.h.
 //
-// Pages are kept in printer orientation: row 0 is the first row the printer
-// prints, and a landscape drawing is turned a quarter clockwise onto the
-// paper (the drawing's left edge along the top of the sheet). File formats
-// turn it back so that a file shows the drawing upright.
+// Pages for printer languages are kept in printer orientation: row 0 is the
+// first row the printer prints, and a landscape drawing is turned a quarter
+// clockwise onto the paper (the drawing's left edge along the top of the
+// sheet). Pages for page formats are kept upright, as the file shows them.
 //
 // Functions that succeed or fail return 1 on success and 0 on failure.
 #pragma once
@@ -40,14 +40,16 @@ struct PageImage {
   int copies = 1;
 };
 
-// The page being gathered from strips, in printer orientation.
+// The page being gathered from strips, in printer orientation; a landscape
+// page for a page format is kept upright instead, as the file shows it.
 struct PageBuffer {
   Bytes pixels;
-  int width = 0;                    // printer columns
-  int height = 0;                   // printer rows
+  int width = 0;                    // columns
+  int height = 0;                   // rows
   int bits_per_pixel = 1;
   std::size_t row_bytes = 0;
   int landscape = 0;
+  int upright = 0;                  // a landscape page kept upright
   int dpi_x = 0, dpi_y = 0;         // printer orientation
   int copies = 1;
   uint8_t rgb[256][3] = {};
@@ -147,10 +149,6 @@ void turn_clockwise_onto(const uint8_t* from, std::size_t from_row_bytes, int w,
 // Copies `count` pixels from the start of `from` into `to` starting at pixel
 // `first`; the other pixels of `to` keep their values.
 void copy_pixels(const uint8_t* from, uint8_t* to, int first, int count, int bits);
-
-// The page turned back a quarter counter-clockwise (upright for a landscape
-// drawing) into `out`, which receives rows of `*row_bytes`.
-void turn_counter_clockwise(const PageBuffer& page, Bytes* out, std::size_t* row_bytes);
 
 // Whether colour index `index` of the page prints as ink on a one-colour
 // printer or a PBM: any colour with a component below 192 (so yellow inks,

@@ -3,13 +3,11 @@
 // by the life-cycle operations.
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "kernel/kernel_internal.h"
-#include "kernel/kernel_values.h"
 
 namespace {
 
@@ -169,9 +167,8 @@ int commit_output(PrinterSink* sink, int operation) {
   return 0;
 }
 
-// The page as the format wants it: printer orientation for printer
-// languages, upright for page formats.
-PageImage page_image(const PageBuffer& page, Bytes* turned) {
+// The page as the encoders read it.
+PageImage page_image(const PageBuffer& page) {
   PageImage image;
   image.pixels = page.pixels.data();
   image.width = page.width;
@@ -182,11 +179,8 @@ PageImage page_image(const PageBuffer& page, Bytes* turned) {
   image.dpi_y = page.dpi_y;
   image.rgb = page.rgb;
   image.copies = page.copies;
-  if (page.landscape && is_file_format(k.driver.format)) {
-    turn_counter_clockwise(page, turned, &image.row_bytes);
-    image.pixels = turned->data();
-    image.width = page.height;
-    image.height = page.width;
+  if (page.upright) {
+    // The drawing's across is the printer's down.
     image.dpi_x = page.dpi_y;
     image.dpi_y = page.dpi_x;
   }
@@ -207,8 +201,7 @@ void emit_page(int form_feed) {
     kernel_latch_error(GK_OP_PRINT, job.failed);
     return;
   }
-  Bytes turned;
-  const PageImage image = page_image(job.page, &turned);
+  const PageImage image = page_image(job.page);
   Bytes& out = job.out;
   out.clear();
   const int number = job.pages + 1;
@@ -269,6 +262,7 @@ void start_page(int landscape, int dpi, int copies, int swap_bw) {
   page.row_bytes = 0;
   page.bits_per_pixel = k.raster.bits_per_pixel;
   page.landscape = landscape;
+  page.upright = landscape && is_file_format(k.driver.format);
   page.dpi_x = k.driver.dpi_x[dpi];
   page.dpi_y = k.driver.dpi_y[dpi];
   page.copies = copies;
@@ -318,8 +312,9 @@ Area print_area(int w, int h) {
 }
 
 // Copies a w x h strip of the raster onto the page at printer column
-// `column` and row `row`, turned for a landscape page. Pixels outside the
-// print area print as paper.
+// `column` and row `row`: turned onto a landscape page in printer
+// orientation, as it is onto an upright one. Pixels outside the print area
+// print as paper.
 void place_strip(int w, int h, int column, int row) {
   const GkRasterView& raster = k.raster;
   PageBuffer& page = job.page;
@@ -337,11 +332,15 @@ void place_strip(int w, int h, int column, int row) {
       }
     pixels = masked.data();
   }
-  if (!page.landscape) {
-    grow_page(column + w, row + h);
+  if (!page.landscape || page.upright) {
+    // Upright, a landscape strip's printer rows are the drawing's columns,
+    // and its printer columns run up the drawing: the column offset is
+    // paper below it.
+    const int across = page.landscape ? row : column, down = page.landscape ? 0 : row;
+    grow_page(across + w, down + h + (page.landscape ? column : 0));
     for (int y = 0; y < h; ++y)
       copy_pixels(pixels + static_cast<std::size_t>(y) * raster.row_bytes,
-                  &page.pixels[static_cast<std::size_t>(row + y) * page.row_bytes], column, w, bits);
+                  &page.pixels[static_cast<std::size_t>(down + y) * page.row_bytes], across, w, bits);
     return;
   }
   // Landscape: raster column x is printer row row + x, raster row y is

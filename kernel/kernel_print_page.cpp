@@ -1,5 +1,5 @@
 // kernel_print_page.cpp: pixel helpers of the page buffer: copying runs of
-// pixels at any offset, turning a page, one-bit ink rows.
+// pixels at any offset, turning a strip onto a page, one-bit ink rows.
 
 #include <cstring>
 
@@ -98,36 +98,6 @@ void turn_clockwise_onto(const uint8_t* from, std::size_t from_row_bytes, int w,
     for (int x = 0; x < w; ++x)
       put_pixel(to + (row + x) * to_row_bytes, bits, column + h - 1 - y,
                 page_pixel(from, from_row_bytes, bits, x, y));
-}
-
-void turn_counter_clockwise(const PageBuffer& page, Bytes* out, std::size_t* row_bytes) {
-  // Upright pixel (x, y) is printer pixel (column width - 1 - y, row x).
-  const int bits = page.bits_per_pixel;
-  const int width = page.height, height = page.width;
-  *row_bytes = (static_cast<std::size_t>(width) * bits + 7) / 8;
-  out->assign(*row_bytes * height, 0);
-  int x0 = 0;
-  if (bits == 1) {
-    // Eight printer rows at a time: column c of a transposed block is byte
-    // x0 / 8 of upright row width - 1 - c.
-    for (; x0 + 8 <= width; x0 += 8)
-      for (int b = 0; b * 8 < page.width; ++b) {
-        const uint64_t x = transpose8(gather(page.pixels.data() + x0 * page.row_bytes + b, page.row_bytes));
-        for (int j = 0; j < 8 && b * 8 + j < page.width; ++j)
-          (*out)[(page.width - 1 - (b * 8 + j)) * *row_bytes + x0 / 8] =
-              static_cast<uint8_t>(x >> (56 - 8 * j));
-      }
-  }
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = out->data() + static_cast<std::size_t>(y) * *row_bytes;
-    const int column = page.width - 1 - y;
-    for (int x = x0; x < width; ++x) {
-      const int v = page_pixel(page.pixels.data(), page.row_bytes, bits, column, x);
-      if (!v) continue;
-      const std::size_t bit = static_cast<std::size_t>(x) * bits;
-      row[bit / 8] |= static_cast<uint8_t>(v << (8 - bits - bit % 8));
-    }
-  }
 }
 
 const uint8_t* ink_rows(const PageImage& page, Bytes* storage, std::size_t* row_bytes) {

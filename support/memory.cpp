@@ -28,7 +28,10 @@ struct BlockRegistry {
 
 BlockRegistry registry;
 
-constexpr std::size_t FIRST_CAPACITY = std::size_t{1} << 16;
+// Reserved with the first block: room for three million blocks (a drawing
+// of a million entities) before the table has to grow. The host maps the
+// table's pages only as slots in them are used.
+constexpr std::size_t FIRST_CAPACITY = std::size_t{1} << 22;
 constexpr int SIZE_BITS = 16;
 constexpr uint64_t SIZE_MASK = (uint64_t{1} << SIZE_BITS) - 1;
 constexpr unsigned ALIGNMENT_SHIFT = 4;   // host blocks are 16-byte aligned

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 #include <string>
@@ -87,14 +88,17 @@ void build_drawing() {
 }
 
 void set_up_printer() {
+  // The driver file of this run, removed again at exit.
   static std::string driver;
   if (driver.empty()) {
-    driver = "/tmp/vntdot-print-bench.prn";
+    driver = "/tmp/vntdot-passes-bench-" + std::to_string(getpid()) + ".prn";
     std::FILE* file = std::fopen(driver.c_str(), "w");
+    if (!file) return;
     std::fputs("type = printer driver\nname = Bench\nformat = pnm\noutput = /dev/null\n"
                "colors = 2\ncolor 0 = 255 255 255\ncolor 1 = 0 0 0\ndpi 1 = 300 x 300\n",
                file);
     std::fclose(file);
+    std::atexit([] { std::remove(driver.c_str()); });
   }
   prt.printer = PRINTER_OTHER;
   if (prn_name) mem_free(prn_name);

@@ -1,7 +1,8 @@
 // Printing to the CUPS spooler: a private scheduler of the test's own (its
 // own configuration directory, a Unix socket, a queue whose device is a
-// file and whose only filter passes the bytes through) receives the jobs;
-// what arrives in the file must be what the kernel would write to a file.
+// file and whose filters pass raw, PDF and PNG documents through unchanged)
+// receives the jobs; what arrives in the file must be what the kernel would
+// write to a file.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,8 @@ const char* const PASS_THROUGH_PPD =
     "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
     "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
     "*cupsFilter: \"application/vnd.cups-raw 0 gziptoany\"\n"
+    "*cupsFilter: \"application/pdf 0 gziptoany\"\n"
+    "*cupsFilter: \"image/png 0 gziptoany\"\n"
     "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n*PageSize Letter: \"\"\n"
     "*CloseUI: *PageSize\n*OpenUI *PageRegion: PickOne\n*DefaultPageRegion: Letter\n"
     "*PageRegion Letter: \"\"\n*CloseUI: *PageRegion\n*DefaultImageableArea: Letter\n"
@@ -154,6 +157,14 @@ class SpoolerTest : public ::testing::Test {
     return "<no job finished>";
   }
 
+  // The number of jobs the queue has had.
+  static int job_count() {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "testq", 0, CUPS_WHICHJOBS_ALL);
+    cupsFreeJobs(count > 0 ? count : 0, jobs);
+    return count;
+  }
+
   // The title of the queue's most recent job.
   static std::string last_title() {
     cups_job_t* jobs = nullptr;
@@ -184,6 +195,36 @@ TEST_F(SpoolerTest, PagesArriveAsTheyWouldBeWrittenToAFile) {
   const std::string received = finished_job();
   EXPECT_EQ(received.size(), expected.size());
   EXPECT_TRUE(received == expected) << "the spooled bytes differ from the file's";
+  EXPECT_EQ(last_title(), "plan");
+}
+
+TEST_F(SpoolerTest, APdfJobIsOneDocumentAndPngPagesAreAJobEach) {
+  StripPlan plan;
+  ASSERT_EQ(load("pdf", dir.path("%n.pdf")), 0);
+  for (int page = 0; page < 2; ++page) ASSERT_EQ(print_picture(test_picture(2), plan), 0);
+  gk_close_graphics();
+  ASSERT_EQ(load("pdf", "lp:testq"), 0);
+  for (int page = 0; page < 2; ++page) ASSERT_EQ(print_picture(test_picture(2), plan), 0);
+  gk_close_graphics();
+  EXPECT_TRUE(finished_job() == read_file(dir.path("plan.pdf")));
+
+  // Each PNG page is a job of its own; the device file keeps the last (the
+  // second page, black and white swapped, differs from the first).
+  StripPlan swapped;
+  swapped.swap_bw = 1;
+  ASSERT_EQ(load("png", dir.path("%n-%p.png")), 0);
+  ASSERT_EQ(print_picture(test_picture(2), plan), 0);
+  ASSERT_EQ(print_picture(test_picture(2), swapped), 0);
+  gk_close_graphics();
+  ASSERT_NE(read_file(dir.path("plan-1.png")), read_file(dir.path("plan-2.png")));
+  const int before = job_count();
+  std::filesystem::remove(job_file());
+  ASSERT_EQ(load("png", "lp:testq"), 0);
+  ASSERT_EQ(print_picture(test_picture(2), plan), 0);
+  ASSERT_EQ(print_picture(test_picture(2), swapped), 0);
+  gk_close_graphics();
+  EXPECT_TRUE(finished_job() == read_file(dir.path("plan-2.png")));
+  EXPECT_EQ(job_count(), before + 2);
   EXPECT_EQ(last_title(), "plan");
 }
 

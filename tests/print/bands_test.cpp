@@ -136,9 +136,10 @@ std::string hex_of(const std::string& bytes) {
 // A 16 x 30 dot portrait raster with dots at (0, 0), (3, 1), (9, 2) and
 // (15, 5), sent by the band loop of `printer`; what reached the printer's
 // output. `keys` are waiting when the output starts.
-std::string band_stream(int printer, int dpi_setting, int suppress_ff, const std::string& keys) {
+std::string band_stream(int printer, int dpi_setting, int suppress_ff, const std::string& keys,
+                        int orientation = 0) {
   TestPrinter device("escp", "%n.out");
-  set_page(16, 30, 100, 0, 1);
+  set_page(16, 30, 100, orientation, 1);
   prt.printer = static_cast<int16_t>(printer);
   prt.dpi_setting = static_cast<int16_t>(dpi_setting);
   prt.suppress_ff = static_cast<int16_t>(suppress_ff);
@@ -166,6 +167,17 @@ TEST_F(BandStreamTest, EightPinLinesInThreeInterleavedPasses) {
       std::string(3, LF) + std::string(22, LF) +             // a blank band: one LF a line
       end_sequence(1);
   EXPECT_EQ(hex_of(band_stream(12, 2, 0, "")), hex_of(expected));
+}
+
+// Landscape: the raster (30 x 16, the drawing upright) is sent turned, its
+// columns as the printer's rows and its last row as the first column.
+TEST_F(BandStreamTest, LandscapeLinesRunFromTheRastersLastRow) {
+  const std::string expected =
+      bytes_of({ESC, '3', 1, CR}) +
+      line(ESC, zeros(10) + "\x04" + zeros(2) + "\x10\x40\x80", 16) +  // raster rows 15 .. 0
+      std::string(2, LF) + std::string(22, LF) + std::string(3, LF) + std::string(22, LF) +
+      end_sequence(1);
+  EXPECT_EQ(hex_of(band_stream(12, 2, 0, "", 1)), hex_of(expected));
 }
 
 TEST_F(BandStreamTest, TwentyFourPinLinesOfThreeBytesAColumn) {

@@ -155,16 +155,16 @@ TEST_F(MemoryTest, FreeingNullChangesNothing) {
   EXPECT_EQ(mem_free_bytes(), 100000);
 }
 
-// Enough blocks to make the registry grow several times, released in a
+// More blocks than the registry first has room for, released in a
 // scrambled order: every live block is released once, and a block already
 // released, or a pointer into a live one, is refused at every stage.
 TEST_F(MemoryTest, ManyBlocksReleasedInAnyOrder) {
-  constexpr int count = 300000;
+  constexpr int count = 3300000;
   const std::size_t live_before = mem_live_blocks();
   std::vector<char*> blocks;
   int32_t cost = 0;
   for (int i = 0; i < count; ++i) {
-    uint16_t size = static_cast<uint16_t>(1 + (i * 37) % 200);
+    uint16_t size = static_cast<uint16_t>(1 + (i * 37) % 24);
     char* block = static_cast<char*>(mem_alloc(size));
     ASSERT_NE(block, nullptr) << "block " << i;
     blocks.push_back(block);
