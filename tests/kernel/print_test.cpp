@@ -429,6 +429,44 @@ TEST_F(PrintTest, RandomPagesComeBackWhateverTheStripsAndOffsets) {
   }
 }
 
+// Wide rows that take every branch of the row compression: noise longer
+// than one literal run, solid ink longer than one repeat, rows that differ
+// from the one above in a single byte far along (delta offsets past 31 and
+// past 286 and of exactly 286), and ESC/P lines longer than 255 columns.
+TEST_F(PrintTest, WideRowsComeBackThroughEveryCompressionCase) {
+  const int width = 2403;
+  std::mt19937 random(7);
+  Picture picture;
+  std::string noise(width, '.'), solid(width, '.'), sparse(width, '.');
+  for (char& c : noise) c = random() % 2 ? '#' : '.';
+  for (int x = 100; x < 2300; ++x) solid[x] = '#';
+  sparse[5] = '#';
+  picture.push_back(noise);
+  picture.push_back(noise);
+  picture.push_back(solid);
+  picture.push_back(sparse);
+  for (int at : {300, 2400, 40, 1000, 2288}) {  // 2288: byte 286, offset 31 + 255
+    std::string row = picture.back();
+    row[at] = row[at] == '#' ? '.' : '#';
+    picture.push_back(row);
+  }
+  picture.push_back(std::string(width, '.'));
+  picture.push_back(noise);
+  for (const char* format : {"pcl", "escp"}) {
+    SCOPED_TRACE(format);
+    ASSERT_EQ(load(format, std::string("%n.") + format, 2, 120, 72), 0);
+    ASSERT_EQ(print_picture(picture, StripPlan{}), 0);
+    gk_close_graphics();
+    std::vector<Picture> pages;
+    int copies = 0;
+    const std::string bytes = read_file(dir.path(std::string("plan.") + format));
+    ASSERT_TRUE(std::string(format) == "pcl" ? decode_pcl(bytes, &pages, &copies)
+                                             : decode_escp(bytes, width, 72, &pages));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(show(padded(pages[0], picture)), show(picture));
+  }
+}
+
 TEST_F(PrintTest, ADeviceIsWrittenAsItIs) {
   const std::string fifo = dir.path("printer");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
