@@ -178,6 +178,16 @@ ConicPath conic_path(double cu, double cv, double rx, double ry) {
   path.ry = ry;
   path.inverse_rx = rx > 0.0 ? 1.0 / rx : 0.0;
   path.inverse_ry = ry > 0.0 ? 1.0 / ry : 0.0;
+  // A curve less than a pixel across each way is the pixel that holds its
+  // centre: the runs' search for the pixel beside the curve would walk off
+  // (a pixel edge is then many radii from it), and differently in every
+  // band of the page.
+  if (rx < 1.0 && ry < 1.0) {
+    path.extras[0].pixel = Pixel{std::floor(cu), std::floor(cv)};
+    path.extra_count = 1;
+    path.total = 1;
+    return path;
+  }
   // Where the curve turns 45 degrees: |u - cu| <= xb is the flat part,
   // |v - cv| <= yb the steep part.
   const double h = std::hypot(rx, ry);

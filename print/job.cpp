@@ -206,6 +206,10 @@ int print_page(double pxmin, double pymin, double pxmax, double pymax) {
 int print_job() {
   install_print_overlays();
   if (!init_vri()) return 0;
+  // init_vri may have cut the page to whole bytes and strips: the view is
+  // computed for the page that is printed, or a to-scale print would come
+  // out short by the dots cut.
+  set_viewdep_params();
   startup_init();
   const int font = drawing_globals.current_font;
   if (!load_font(font)) {

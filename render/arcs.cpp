@@ -12,10 +12,20 @@ namespace {
 // A sweep of a full turn, within this, is a circle.
 constexpr double FULL_TURN_TOLERANCE = 0.00005;
 
+// The height a chord may stand off its arc, in world units: a tenth of a
+// sixteenth of an inch, and no more than half a dot of the printer, so that
+// a circle measures true to a dot at any resolution.
+double chord_tolerance() {
+  const double tolerance = ARC_CHORD_TOLERANCE_SIXTEENTHS * sixteenth;
+  const double dpi = std::max(viewdep.xdpi, viewdep.ydpi);
+  if (dpi <= 0) return tolerance;
+  return std::min(tolerance, 0.5 * 16.0 * sixteenth / dpi);
+}
+
 // The number of chords whose height stays within the tolerance, as the
 // 16-bit count of the original arithmetic but held below ARC_CHORD_LIMIT.
 int chord_count(float radius, double sweep) {
-  float s = static_cast<float>(1.0 - (ARC_CHORD_TOLERANCE_SIXTEENTHS * sixteenth) / radius);
+  float s = static_cast<float>(1.0 - chord_tolerance() / radius);
   if (s < 0.0f) s = 0.0f;
   const float step = static_cast<float>(2.0 * std::acos(s));
   const double n = std::fabs(sweep) / step;

@@ -443,6 +443,11 @@ int decode_escp(const std::string& bytes, int width, int dpi_y, std::vector<Pict
 
 int decode_pdf(const std::string& path, int dpi, int two_colors, std::vector<Picture>* pages,
                std::vector<std::pair<double, double>>* sizes) {
+  return decode_pdf_at(path, dpi, dpi, two_colors, pages, sizes);
+}
+
+int decode_pdf_at(const std::string& path, int dpi_x, int dpi_y, int two_colors,
+                  std::vector<Picture>* pages, std::vector<std::pair<double, double>>* sizes) {
   std::string info;
   if (!run_program({"pdfinfo", "-f", "1", "-l", "999", path}, &info)) return 0;
   std::istringstream lines(info);
@@ -456,7 +461,11 @@ int decode_pdf(const std::string& path, int dpi, int two_colors, std::vector<Pic
   }
   const std::string prefix = path + "-render";
   std::string ignored;
-  if (!run_program({"pdftocairo", "-png", "-r", std::to_string(dpi), path, prefix}, &ignored)) return 0;
+  if (!run_program({"pdftocairo", "-png", "-rx", std::to_string(dpi_x), "-ry", std::to_string(dpi_y), path,
+                    prefix},
+                   &ignored)) {
+    return 0;
+  }
   for (int i = 1; i <= count; ++i) {
     // pdftocairo numbers the files with as many digits as the page count has.
     const int digits = static_cast<int>(std::to_string(count).size());

@@ -57,6 +57,9 @@ int decode_escp(const std::string& bytes, int width, int dpi_y, std::vector<Pict
 // sizes in points from pdfinfo. Colours map back to indices of TEST_RGB.
 int decode_pdf(const std::string& path, int dpi, int two_colors, std::vector<Picture>* pages,
                std::vector<std::pair<double, double>>* sizes);
+// The same with dots that are not square: `dpi_x` across, `dpi_y` down.
+int decode_pdf_at(const std::string& path, int dpi_x, int dpi_y, int two_colors,
+                  std::vector<Picture>* pages, std::vector<std::pair<double, double>>* sizes);
 
 // Runs a program (no shell) and collects its standard output; 1 when it
 // ended with status 0.

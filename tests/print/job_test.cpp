@@ -205,9 +205,11 @@ TEST_F(JobTest, ATenInchLineToScaleMeasuresTenInches) {
     reset_drawing();
     init_misc();
     TestPrinter printer("pnm", "%n-%p.pbm");
-    set_page(1100, 1100, 100, orientation);  // 11 x 11 inches at 100 dpi
+    // 11.04 x 11.04 inches at 100 dpi: a width of whole bytes, which the
+    // print engine keeps as it is.
+    set_page(1104, 1104, 100, orientation);
     prt.to_scale = 1;
-    drawing_header.drawing_limits = Box{0, 0, 11, 11};
+    drawing_header.drawing_limits = Box{0, 0, 11.04f, 11.04f};
     add_line(0.5, 5.5, 10.5, 5.5);
     const PageImage page = print_with_strips(printer, 0);
     int first = -1, last = -1;
