@@ -246,8 +246,10 @@ void gk_load_printer_driver(const char* file);
 // landscape, 3 swap black and white (the colours of indices 0 and 1), 5 no
 // form feed after the strip (the page goes on), 7 the resolution setting
 // (one of the driver's dpi lines; -1 its first), 8 copies (-1 or 0: one;
-// up to 99), 10 and 11 the strip's offset on the page in printer columns
-// and rows.
+// up to 99: a PDF repeats the page, PCL asks the printer for them, ESC/P
+// repeats the page, the spooler gets them as the job's copies for PNG and
+// PNM; image files hold each page once), 10 and 11 the strip's offset on
+// the page in printer columns and rows.
 void gk_set_printer_attr(const int16_t attr[17]);
 
 // A colour table of 48 words, kept for the driver; the colours printed are

@@ -3,6 +3,7 @@
 // by the life-cycle operations.
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -88,6 +89,8 @@ void number_page(std::string* path, int page) {
 int document_begin(DocumentState* document, PrinterFormat format, Bytes* out) {
   *document = DocumentState{};
   document->format = format;
+  std::snprintf(document->title, sizeof document->title, "%s",
+                job.job_name[0] ? job.job_name : DEFAULT_JOB_NAME);
   switch (format) {
     case PrinterFormat::pdf: return pdf_begin(document, out);
     case PrinterFormat::pcl: return pcl_begin(out);

@@ -282,8 +282,12 @@ TEST_F(PrintTest, TheJobNameIsOnlyTheLastPathComponent) {
   const struct {
     const char* name;
     const char* file;
-  } cases[] = {{"../up/plan", "plan.pdf"}, {"C:\\DWG\\part", "part.pdf"}, {"..", "vntdot.pdf"},
-               {"", "vntdot.pdf"}};
+    const char* title;
+  } cases[] = {{"../up/plan", "plan.pdf", "plan"},
+               {"C:\\DWG\\part", "part.pdf", "part"},
+               {"..", "vntdot.pdf", "vntdot"},
+               {"", "vntdot.pdf", "vntdot"},
+               {"x(y)", "x(y).pdf", "x(y)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     gk_set_job_name(c.name);
@@ -292,6 +296,10 @@ TEST_F(PrintTest, TheJobNameIsOnlyTheLastPathComponent) {
     ASSERT_EQ(print_picture(test_picture(2), plan), 0);
     gk_close_graphics();
     EXPECT_EQ(outputs(), std::vector<std::string>{c.file});
+    // The document's title is the job name too.
+    std::string info;
+    ASSERT_TRUE(run_program({"pdfinfo", dir.path(c.file)}, &info));
+    EXPECT_NE(info.find(std::string("Title:           ") + c.title + "\n"), std::string::npos) << info;
     std::filesystem::remove(dir.path(c.file));
   }
 }
