@@ -281,11 +281,6 @@ struct DeviceSegment {
   double u0 = 0.0, v0 = 0.0, u1 = 0.0, v1 = 0.0;
 };
 
-// Cuts `segment` back to the square of half-side `limit` around the page's
-// origin, working in quadruple precision. 0 when nothing of it lies inside
-// or a position is not finite.
-int kernel_cut_segment(DeviceSegment* segment, double limit);
-
 // The coordinate b where the line through (a0, b0) and (a1, b1) (a0 != a1)
 // reaches a, worked out in quadruple precision.
 double kernel_line_at(double a0, double b0, double a1, double b1, double a);

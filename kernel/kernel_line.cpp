@@ -25,6 +25,43 @@ using Quad = __float128;
 Wide floor_div(Wide a, Wide b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 Wide ceil_div(Wide a, Wide b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
 
+// Cuts `s` back to the square of half-side `limit` around the page's
+// origin, working in quadruple precision; kept[0..1] is the part of the
+// segment kept (0..1 when nothing is cut). 0 when nothing of it lies inside
+// or a position is not finite.
+int cut_segment(DeviceSegment* s, double limit, double* kept) {
+  kept[0] = 0.0;
+  kept[1] = 1.0;
+  if (!std::isfinite(s->u0) || !std::isfinite(s->v0) || !std::isfinite(s->u1) || !std::isfinite(s->v1))
+    return 0;
+  if (std::fabs(s->u0) <= limit && std::fabs(s->v0) <= limit && std::fabs(s->u1) <= limit &&
+      std::fabs(s->v1) <= limit)
+    return 1;
+  // Liang-Barsky in quadruple precision: the differences of far positions
+  // and the cut points keep 113 bits.
+  const Quad u0 = s->u0, v0 = s->v0, du = static_cast<Quad>(s->u1) - u0, dv = static_cast<Quad>(s->v1) - v0;
+  Quad t0 = 0, t1 = 1;
+  const Quad p[4] = {-du, du, -dv, dv};
+  const Quad q[4] = {u0 + limit, limit - u0, v0 + limit, limit - v0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return 0;
+      continue;
+    }
+    const Quad t = q[i] / p[i];
+    if (p[i] < 0) t0 = t > t0 ? t : t0;
+    else t1 = t < t1 ? t : t1;
+  }
+  if (!(t0 <= t1)) return 0;
+  kept[0] = static_cast<double>(t0);
+  kept[1] = static_cast<double>(t1);
+  s->u0 = std::clamp(static_cast<double>(u0 + t0 * du), -limit, limit);
+  s->v0 = std::clamp(static_cast<double>(v0 + t0 * dv), -limit, limit);
+  s->u1 = std::clamp(static_cast<double>(u0 + t1 * du), -limit, limit);
+  s->v1 = std::clamp(static_cast<double>(v0 + t1 * dv), -limit, limit);
+  return 1;
+}
+
 // Position within a style's runs.
 struct RunCursor {
   const LineStyle* style = nullptr;
@@ -268,39 +305,21 @@ StrokePen kernel_current_pen() {
   return pen;
 }
 
-int kernel_cut_segment(DeviceSegment* s, double limit) {
-  if (!std::isfinite(s->u0) || !std::isfinite(s->v0) || !std::isfinite(s->u1) || !std::isfinite(s->v1))
-    return 0;
-  if (std::fabs(s->u0) <= limit && std::fabs(s->v0) <= limit && std::fabs(s->u1) <= limit &&
-      std::fabs(s->v1) <= limit)
-    return 1;
-  // Liang-Barsky in quadruple precision: the differences of far positions
-  // and the cut points keep 113 bits.
-  const Quad u0 = s->u0, v0 = s->v0, du = static_cast<Quad>(s->u1) - u0, dv = static_cast<Quad>(s->v1) - v0;
-  Quad t0 = 0, t1 = 1;
-  const Quad p[4] = {-du, du, -dv, dv};
-  const Quad q[4] = {u0 + limit, limit - u0, v0 + limit, limit - v0};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return 0;
-      continue;
-    }
-    const Quad t = q[i] / p[i];
-    if (p[i] < 0) t0 = t > t0 ? t : t0;
-    else t1 = t < t1 ? t : t1;
-  }
-  if (!(t0 <= t1)) return 0;
-  s->u0 = std::clamp(static_cast<double>(u0 + t0 * du), -limit, limit);
-  s->v0 = std::clamp(static_cast<double>(v0 + t0 * dv), -limit, limit);
-  s->u1 = std::clamp(static_cast<double>(u0 + t1 * du), -limit, limit);
-  s->v1 = std::clamp(static_cast<double>(v0 + t1 * dv), -limit, limit);
-  return 1;
-}
-
 double kernel_line_at(double a0, double b0, double a1, double b1, double a) {
   const Quad t = (static_cast<Quad>(a) - a0) / (static_cast<Quad>(a1) - a0);
   return static_cast<double>(b0 + t * (static_cast<Quad>(b1) - b0));
 }
+
+namespace {
+
+// The longer side of the segment in pixels, modulo `wrap`, without
+// overflow however far apart its ends lie.
+double steps_modulo(const DeviceSegment& s, double wrap) {
+  const double half = std::max(std::fabs(s.u1 * 0.5 - s.u0 * 0.5), std::fabs(s.v1 * 0.5 - s.v0 * 0.5));
+  return std::fmod(2.0 * std::fmod(half, wrap), wrap);
+}
+
+}  // namespace
 
 void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* phase, int continues) {
   const LineStyle* style = pen.style && pen.style->run_count > 0 ? pen.style : nullptr;
@@ -308,11 +327,31 @@ void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* p
   // keeps it modulo 2^40 pixels, so that it stays a whole number a style
   // taken up on the way can continue from.
   const int64_t wrap = style ? style->period : int64_t(1) << 40;
+  if (!std::isfinite(segment.u0) || !std::isfinite(segment.v0) || !std::isfinite(segment.u1) ||
+      !std::isfinite(segment.v1))
+    return;
   DeviceSegment cut = segment;
+  double kept[2];
   if (pen.width <= 1) {
     const bool near = std::fabs(cut.u0) <= KERNEL_WALK_LIMIT && std::fabs(cut.v0) <= KERNEL_WALK_LIMIT &&
                       std::fabs(cut.u1) <= KERNEL_WALK_LIMIT && std::fabs(cut.v1) <= KERNEL_WALK_LIMIT;
-    if (!kernel_cut_segment(&cut, near ? KERNEL_WALK_LIMIT : KERNEL_FAR_CUT)) return;
+    if (!near) {
+      // Beyond exact integers: the pattern runs by the segment's own length.
+      const double base = std::floor(*phase);
+      if (cut_segment(&cut, KERNEL_FAR_CUT, kept) && k.raster.pixels) {
+        PixelSegment pixels;
+        pixels.x0 = static_cast<int64_t>(std::floor(cut.u0));
+        pixels.y0 = static_cast<int64_t>(std::floor(cut.v0));
+        pixels.x1 = static_cast<int64_t>(std::floor(cut.u1));
+        pixels.y1 = static_cast<int64_t>(std::floor(cut.v1));
+        pixels.first = continues && kept[0] == 0.0 ? 1 : 0;
+        const double skipped = steps_modulo(DeviceSegment{segment.u0, segment.v0, cut.u0, cut.v0}, wrap);
+        pixels.base = static_cast<int64_t>(std::fmod(base + skipped, static_cast<double>(wrap)));
+        walk_line(pixels, pen);
+      }
+      *phase = std::fmod(base + steps_modulo(segment, wrap) + (continues ? 0.0 : 1.0), static_cast<double>(wrap));
+      return;
+    }
     PixelSegment pixels;
     pixels.x0 = static_cast<int64_t>(std::floor(cut.u0));
     pixels.y0 = static_cast<int64_t>(std::floor(cut.v0));
@@ -326,10 +365,14 @@ void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* p
     *phase = static_cast<double>((pixels.base + steps % wrap + 1 - pixels.first) % wrap);
     return;
   }
-  if (!kernel_cut_segment(&cut, KERNEL_COORDINATE_LIMIT)) return;
-  const double steps = std::max(std::fabs(cut.u1 - cut.u0), std::fabs(cut.v1 - cut.v0));
-  if (k.raster.pixels) kernel_wide_segment(cut, pen, *phase, steps);
-  *phase = std::fmod(*phase + steps, static_cast<double>(wrap));
+  // A wide pen: the part kept starts where the whole segment's pattern has
+  // got to, and the path goes on by the whole segment's length.
+  if (cut_segment(&cut, KERNEL_COORDINATE_LIMIT, kept) && k.raster.pixels) {
+    const double skipped = steps_modulo(DeviceSegment{segment.u0, segment.v0, cut.u0, cut.v0}, wrap);
+    const double steps = std::max(std::fabs(cut.u1 - cut.u0), std::fabs(cut.v1 - cut.v0));
+    kernel_wide_segment(cut, pen, std::fmod(*phase + skipped, static_cast<double>(wrap)), steps);
+  }
+  *phase = std::fmod(*phase + steps_modulo(segment, wrap), static_cast<double>(wrap));
 }
 
 void kernel_stroke_segment(const DeviceSegment& segment, int color) {

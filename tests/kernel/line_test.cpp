@@ -464,3 +464,32 @@ TEST(Arc, AstronomicalCircleOnAFlippedWindowIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dashed line from far off the raster shows the pattern where its whole
+// length puts it, not where a cut would: from 2^30 + 5 or 2^40 + 5 pixels
+// away, with a period of 8 that divides 2^30, it looks as from 5 away.
+TEST(Style, FarStartsKeepThePhaseOfTheWholeLength) {
+  for (int width : {1, 3}) {
+    for (double far : {1073741824.0, 1099511627776.0}) {
+      auto draw = [width](double start) {
+        std::vector<uint8_t> block;
+        start_raster(&block, 30, 5, 3);
+        gk_set_world(0, 0, 30, 5);
+        const int16_t pattern[13] = {2, 2, 5, 1, 3};
+        gk_define_line_style(6, pattern);
+        gk_set_line_style(6);
+        gk_set_line_width(width);
+        gk_move_abs(-start + 0.5, 2.5);
+        gk_line_abs(29.5, 2.5);
+        return picture();
+      };
+      const std::string near = draw(5);
+      EXPECT_EQ(draw(far + 5), near) << "width " << width << " from " << far << " + 5 away";
+      EXPECT_NE(near.find('2'), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
