@@ -65,6 +65,7 @@ enum GkOperation : int {
   GK_OP_TEXT, GK_OP_INQ_TEXT_EXTENT,
   GK_OP_LOAD_PRINTER_DRIVER, GK_OP_SET_PRINTER_ATTR, GK_OP_SET_PALETTE,
   GK_OP_SET_PRINT_AREA, GK_OP_PRINT, GK_OP_SET_JOB_NAME, GK_OP_SEND_RAW,
+  GK_OP_END_PAGE,
 };
 
 // ---------------------------------------------------------------------------
@@ -288,6 +289,12 @@ void gk_set_print_area(double x1, double y1, double x2, double y2, int a, int b)
 // leaves nothing half-written; every later gk_print of it latches the same
 // error.
 void gk_print();
+
+// Ends the page in progress as complete, without a form feed (its strips
+// asked for none): the page loop calls it after each page it printed whole,
+// so that a page printed with no form feed is kept when the job ends.
+// Nothing when no page is in progress; output errors as for gk_print.
+void gk_end_page();
 
 // The job's name: the drawing's base name, for %n of output patterns and the
 // spooler job's title. Only its last path component is kept; ".", ".." and

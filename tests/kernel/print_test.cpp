@@ -190,6 +190,24 @@ TEST_F(PrintTest, APageCancelledHalfWayNeverReachesTheOutput) {
   EXPECT_EQ(outputs(), std::vector<std::string>{"plan.pnm"});
 }
 
+TEST_F(PrintTest, AnEndedPageIsKeptThoughItAskedForNoFormFeed) {
+  ASSERT_EQ(load("pnm", "%n.pnm", 2), 0);
+  const Picture picture = test_picture(2);
+  StripPlan plan;
+  plan.strips = 2;
+  plan.no_form_feed_last = 1;
+  ASSERT_EQ(print_picture(picture, plan), 0);
+  gk_end_page();
+  gk_end_page();  // no page in progress: nothing
+  ASSERT_EQ(print_picture(picture, plan), 0);  // never ended: dropped
+  gk_close_graphics();
+  EXPECT_EQ(take_error(), 0);
+  std::vector<Picture> pages;
+  ASSERT_TRUE(decode_pnm(read_file(dir.path("plan.pnm")), &pages));
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(show(pages[0]), show(picture));
+}
+
 TEST_F(PrintTest, AStripAtTheTopEndsAPageThatAskedForNoFormFeed) {
   ASSERT_EQ(load("pcl", "%n.pcl", 2, 300, 300), 0);
   const Picture picture = test_picture(2);
