@@ -225,9 +225,11 @@ int read_note(DrawingFile* file, char** note) {
 
 // The name of a group or symbol and, when the version stores one, its note;
 // the caller frees both. A name the file ends inside is null and stands as
-// `no_name`. 0, with nothing left allocated, when the note's length is
+// no_name(). 0, with nothing left allocated, when the note's length is
 // negative.
-char no_name[] = "";
+// The empty name of a record whose name could not be read; only ever copied.
+char* no_name() { return const_cast<char*>(""); }
+
 int read_name_and_note(DrawingFile* file, bool has_note, char** name, char** note) {
   *name = read_string_copy(file);
   *note = nullptr;
@@ -388,7 +390,7 @@ int read_group(DrawingFile* file, EntityNode** list) {
   char* name;
   char* note;
   if (!read_name_and_note(file, file->drawing_version == 300, &name, &note)) return refuse_record(file);
-  group.name = name != nullptr ? name : no_name;
+  group.name = name != nullptr ? name : no_name();
   group.note = note;
   read_nested_list(file, &group.target);
   if (!ent_new_group(list, &group)) {
@@ -408,7 +410,7 @@ int read_symbol(DrawingFile* file, EntityNode** list) {
   char* name;
   char* note;
   if (!read_name_and_note(file, file->drawing_version != 100, &name, &note)) return refuse_record(file);
-  symbol.name = name != nullptr ? name : no_name;
+  symbol.name = name != nullptr ? name : no_name();
   symbol.note = note;
   read_nested_list(file, &symbol.entities);
   symbol.depth = static_cast<int16_t>(list_depth(symbol.entities));

@@ -65,6 +65,7 @@ enum GkOperation : int {
   GK_OP_TEXT, GK_OP_INQ_TEXT_EXTENT,
   GK_OP_LOAD_PRINTER_DRIVER, GK_OP_SET_PRINTER_ATTR, GK_OP_SET_PALETTE,
   GK_OP_SET_PRINT_AREA, GK_OP_PRINT, GK_OP_SET_JOB_NAME, GK_OP_SEND_RAW,
+  GK_OP_END_PAGE,
 };
 
 // ---------------------------------------------------------------------------
@@ -246,8 +247,10 @@ void gk_load_printer_driver(const char* file);
 // landscape, 3 swap black and white (the colours of indices 0 and 1), 5 no
 // form feed after the strip (the page goes on), 7 the resolution setting
 // (one of the driver's dpi lines; -1 its first), 8 copies (-1 or 0: one;
-// up to 99), 10 and 11 the strip's offset on the page in printer columns
-// and rows.
+// up to 99: a PDF repeats the page, PCL asks the printer for them, ESC/P
+// repeats the page, the spooler gets them as the job's copies for PNG and
+// PNM; image files hold each page once), 10 and 11 the strip's offset on
+// the page in printer columns and rows.
 void gk_set_printer_attr(const int16_t attr[17]);
 
 // A colour table of 48 words, kept for the driver; the colours printed are
@@ -286,6 +289,12 @@ void gk_set_print_area(double x1, double y1, double x2, double y2, int a, int b)
 // leaves nothing half-written; every later gk_print of it latches the same
 // error.
 void gk_print();
+
+// Ends the page in progress as complete, without a form feed (its strips
+// asked for none): the page loop calls it after each page it printed whole,
+// so that a page printed with no form feed is kept when the job ends.
+// Nothing when no page is in progress; output errors as for gk_print.
+void gk_end_page();
 
 // The job's name: the drawing's base name, for %n of output patterns and the
 // spooler job's title. Only its last path component is kept; ".", ".." and

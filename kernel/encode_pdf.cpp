@@ -125,6 +125,16 @@ int pdf_end(DocumentState* document, Bytes* out) {
                          std::to_string(document->page_objects.size()) + " >>\nendobj\n");
   begin_object(document, out, 1);
   put(document, out, "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  // The title as a PDF string: printable ASCII, with \ ( ) escaped.
+  std::string title;
+  for (const char* p = document->title; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '\\' || c == '(' || c == ')') title += '\\';
+    title += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+  }
+  const int info = next_object(*document);
+  begin_object(document, out, info);
+  put(document, out, "<< /Title (" + title + ") /Producer (VNTDOT) >>\nendobj\n");
   const uint64_t xref = document->offset;
   const std::size_t objects = document->object_offsets.size();
   put(document, out, "xref\n0 " + std::to_string(objects + 1) + "\n0000000000 65535 f \n");
@@ -133,7 +143,8 @@ int pdf_end(DocumentState* document, Bytes* out) {
     std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
     put(document, out, entry, 20);
   }
-  put(document, out, "trailer\n<< /Size " + std::to_string(objects + 1) +
-                         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
+  put(document, out, "trailer\n<< /Size " + std::to_string(objects + 1) + " /Root 1 0 R /Info " +
+                         std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xref) +
+                         "\n%%EOF\n");
   return 1;
 }

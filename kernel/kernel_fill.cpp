@@ -49,10 +49,11 @@ void cut_to_limit(std::vector<double>* u, std::vector<double>* v) {
         out_v.push_back(va);
       }
       if (in_a != in_b) {
+        // Where the edge crosses the side, in quadruple precision: the
+        // differences of far positions keep their bits.
         const double edge = side % 2 == 0 ? -limit : limit;
-        const double t = side < 2 ? (edge - ua) / (ub - ua) : (edge - va) / (vb - va);
-        out_u.push_back(side < 2 ? edge : ua + t * (ub - ua));
-        out_v.push_back(side < 2 ? va + t * (vb - va) : edge);
+        out_u.push_back(side < 2 ? edge : kernel_line_at(va, ua, vb, ub, edge));
+        out_v.push_back(side < 2 ? kernel_line_at(ua, va, ub, vb, edge) : edge);
       }
     }
     *u = std::move(out_u);

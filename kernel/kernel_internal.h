@@ -42,10 +42,21 @@ constexpr int KERNEL_PRINTER_DPI_SETTINGS = 16;
 constexpr std::size_t KERNEL_NAME_SIZE = 64;
 constexpr std::size_t KERNEL_PATH_SIZE = 1024;
 
-// Device positions further than this from the origin (in pixels) are cut
-// back along their segment before the integer walk; below it every walk is
-// exact in 64-bit arithmetic.
+// Wide pens and fills work in doubles: positions further than this from
+// the page's origin (in pixels) are cut back along their segment first, in
+// quadruple precision, so that the cut segment keeps its line to a tiny
+// fraction of a pixel. Device-mode positions are held within it too.
 constexpr double KERNEL_COORDINATE_LIMIT = 134217728.0;  // 2^27
+
+// One-pixel lines walk in integers from their end pixels: up to this
+// distance from the page's origin the walk is that of the exact end pixels
+// (128-bit products in its set-up, 64-bit steps).
+constexpr double KERNEL_WALK_LIMIT = 1152921504606846976.0;  // 2^60
+
+// A one-pixel line with an end further away is cut back to this distance
+// first (in quadruple precision), where a double still holds the cut point
+// to 1/4096 pixel: its pixels then lie within a pixel of the exact walk.
+constexpr double KERNEL_FAR_CUT = 1099511627776.0;  // 2^40
 
 // ---------------------------------------------------------------------------
 // Records
@@ -269,6 +280,10 @@ inline int kernel_run_color(const StyleRun& run, int pen_color) {
 struct DeviceSegment {
   double u0 = 0.0, v0 = 0.0, u1 = 0.0, v1 = 0.0;
 };
+
+// The coordinate b where the line through (a0, b0) and (a1, b1) (a0 != a1)
+// reaches a, worked out in quadruple precision.
+double kernel_line_at(double a0, double b0, double a1, double b1, double a);
 
 // Strokes `segment` with `pen`, clipped exactly to the clipping rectangle.
 // `phase` is the pattern position at the start and is advanced past the

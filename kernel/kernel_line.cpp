@@ -17,39 +17,48 @@ namespace {
 
 KernelState& k = kernel_state;
 
-// Floor and ceiling of a / b for b > 0.
-int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int64_t ceil_div(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+// The set-up of a walk multiplies coordinates up to 2^61 apart.
+using Wide = __int128;
+using Quad = __float128;
 
-// Cuts the segment back to the square of KERNEL_COORDINATE_LIMIT around the
-// origin (Liang-Barsky). 0 when nothing of it lies inside.
-int cut_to_limit(DeviceSegment* s) {
-  const double limit = KERNEL_COORDINATE_LIMIT;
+// Floor and ceiling of a / b for b > 0.
+Wide floor_div(Wide a, Wide b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+Wide ceil_div(Wide a, Wide b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+
+// Cuts `s` back to the square of half-side `limit` around the page's
+// origin, working in quadruple precision; kept[0..1] is the part of the
+// segment kept (0..1 when nothing is cut). 0 when nothing of it lies inside
+// or a position is not finite.
+int cut_segment(DeviceSegment* s, double limit, double* kept) {
+  kept[0] = 0.0;
+  kept[1] = 1.0;
   if (!std::isfinite(s->u0) || !std::isfinite(s->v0) || !std::isfinite(s->u1) || !std::isfinite(s->v1))
     return 0;
   if (std::fabs(s->u0) <= limit && std::fabs(s->v0) <= limit && std::fabs(s->u1) <= limit &&
       std::fabs(s->v1) <= limit)
     return 1;
-  // Halved, so that the difference of two positions cannot overflow.
-  const double du = s->u1 * 0.5 - s->u0 * 0.5, dv = s->v1 * 0.5 - s->v0 * 0.5;
-  double t0 = 0.0, t1 = 1.0;
-  const double p[4] = {-du, du, -dv, dv};
-  const double q[4] = {s->u0 + limit, limit - s->u0, s->v0 + limit, limit - s->v0};
+  // Liang-Barsky in quadruple precision: the differences of far positions
+  // and the cut points keep 113 bits.
+  const Quad u0 = s->u0, v0 = s->v0, du = static_cast<Quad>(s->u1) - u0, dv = static_cast<Quad>(s->v1) - v0;
+  Quad t0 = 0, t1 = 1;
+  const Quad p[4] = {-du, du, -dv, dv};
+  const Quad q[4] = {u0 + limit, limit - u0, v0 + limit, limit - v0};
   for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return 0;
+    if (p[i] == 0) {
+      if (q[i] < 0) return 0;
       continue;
     }
-    const double t = q[i] / p[i] * 0.5;
-    if (p[i] < 0.0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
+    const Quad t = q[i] / p[i];
+    if (p[i] < 0) t0 = t > t0 ? t : t0;
+    else t1 = t < t1 ? t : t1;
   }
   if (!(t0 <= t1)) return 0;
-  const double a = s->u0, b = s->v0;
-  s->u0 = std::clamp(a + 2.0 * t0 * du, -limit, limit);
-  s->v0 = std::clamp(b + 2.0 * t0 * dv, -limit, limit);
-  s->u1 = std::clamp(a + 2.0 * t1 * du, -limit, limit);
-  s->v1 = std::clamp(b + 2.0 * t1 * dv, -limit, limit);
+  kept[0] = static_cast<double>(t0);
+  kept[1] = static_cast<double>(t1);
+  s->u0 = std::clamp(static_cast<double>(u0 + t0 * du), -limit, limit);
+  s->v0 = std::clamp(static_cast<double>(v0 + t0 * dv), -limit, limit);
+  s->u1 = std::clamp(static_cast<double>(u0 + t1 * du), -limit, limit);
+  s->v1 = std::clamp(static_cast<double>(v0 + t1 * dv), -limit, limit);
   return 1;
 }
 
@@ -213,36 +222,39 @@ void walk_line(const PixelSegment& s, const StrokePen& pen) {
 
   // Steps whose major coordinate is inside. A segment within one pixel
   // (major 0) has the single step 0.
-  int64_t i_lo = major_sign > 0 ? major_lo - major0 : major0 - major_hi;
-  int64_t i_hi = major_sign > 0 ? major_hi - major0 : major0 - major_lo;
-  i_lo = std::max<int64_t>(i_lo, s.first);
-  i_hi = std::min<int64_t>(i_hi, major);
+  Wide i_lo = major_sign > 0 ? major_lo - major0 : major0 - major_hi;
+  Wide i_hi = major_sign > 0 ? major_hi - major0 : major0 - major_lo;
+  i_lo = std::max<Wide>(i_lo, s.first);
+  i_hi = std::min<Wide>(i_hi, major);
   // Steps whose minor offset m(i) = floor((2 minor i + major) / (2 major)) is inside.
   const int64_t m_lo = minor_sign > 0 ? minor_lo - minor0 : minor0 - minor_hi;
   const int64_t m_hi = minor_sign > 0 ? minor_hi - minor0 : minor0 - minor_lo;
   if (minor == 0) {
     if (m_lo > 0 || m_hi < 0) return;
   } else {
-    i_lo = std::max(i_lo, ceil_div(2 * major * m_lo - major, 2 * minor));
-    i_hi = std::min(i_hi, ceil_div(2 * major * (m_hi + 1) - major, 2 * minor) - 1);
+    const Wide twice_major = 2 * static_cast<Wide>(major), twice_minor = 2 * static_cast<Wide>(minor);
+    i_lo = std::max<Wide>(i_lo, ceil_div(twice_major * m_lo - major, twice_minor));
+    i_hi = std::min<Wide>(i_hi, ceil_div(twice_major * (m_hi + 1) - major, twice_minor) - 1);
   }
   if (i_lo > i_hi) return;
 
-  const int64_t numerator = 2 * minor * i_lo + major;
-  const int64_t m0 = major > 0 ? floor_div(numerator, 2 * major) : 0;
-  const int64_t x = s.x0 + sx * (x_major ? i_lo : m0);
-  const int64_t y = s.y0 + sy * (x_major ? m0 : i_lo);
+  const Wide numerator = 2 * static_cast<Wide>(minor) * i_lo + major;
+  const int64_t m0 = major > 0 ? static_cast<int64_t>(floor_div(numerator, 2 * static_cast<Wide>(major))) : 0;
+  // From here on every number is within the walk's 64 bits.
+  const int64_t first_step = static_cast<int64_t>(i_lo);
+  const int64_t x = s.x0 + sx * (x_major ? first_step : m0);
+  const int64_t y = s.y0 + sy * (x_major ? m0 : first_step);
   Walk walk;
   walk.pixels = k.raster.pixels;
   walk.row = static_cast<std::size_t>(y - k.origin_y) * k.raster.row_bytes;
   walk.x = static_cast<unsigned>(x - k.origin_x);
-  walk.error = numerator - 2 * major * m0;
+  walk.error = static_cast<int64_t>(numerator - 2 * static_cast<Wide>(major) * m0);
   walk.increment = 2 * minor;
   walk.limit = 2 * major;
   walk.step_x = static_cast<unsigned>(sx);
   walk.step_row = sy > 0 ? k.raster.row_bytes : std::size_t(0) - k.raster.row_bytes;
-  walk.count = i_hi - i_lo + 1;
-  walk.position = s.base + i_lo - s.first;
+  walk.count = static_cast<int64_t>(i_hi - i_lo) + 1;
+  walk.position = s.base + first_step - s.first;
   WALK_STEPS[depth_index(k.raster.bits_per_pixel)][x_major](&walk, pen);
 }
 
@@ -293,11 +305,53 @@ StrokePen kernel_current_pen() {
   return pen;
 }
 
+double kernel_line_at(double a0, double b0, double a1, double b1, double a) {
+  const Quad t = (static_cast<Quad>(a) - a0) / (static_cast<Quad>(a1) - a0);
+  return static_cast<double>(b0 + t * (static_cast<Quad>(b1) - b0));
+}
+
+namespace {
+
+// The longer side of the segment in pixels, modulo `wrap`, without
+// overflow however far apart its ends lie.
+double steps_modulo(const DeviceSegment& s, double wrap) {
+  const double half = std::max(std::fabs(s.u1 * 0.5 - s.u0 * 0.5), std::fabs(s.v1 * 0.5 - s.v0 * 0.5));
+  return std::fmod(2.0 * std::fmod(half, wrap), wrap);
+}
+
+}  // namespace
+
 void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* phase, int continues) {
   const LineStyle* style = pen.style && pen.style->run_count > 0 ? pen.style : nullptr;
+  // The position only matters modulo the period of a style; a solid path
+  // keeps it modulo 2^40 pixels, so that it stays a whole number a style
+  // taken up on the way can continue from.
+  const int64_t wrap = style ? style->period : int64_t(1) << 40;
+  if (!std::isfinite(segment.u0) || !std::isfinite(segment.v0) || !std::isfinite(segment.u1) ||
+      !std::isfinite(segment.v1))
+    return;
   DeviceSegment cut = segment;
-  if (!cut_to_limit(&cut)) return;
+  double kept[2];
   if (pen.width <= 1) {
+    const bool near = std::fabs(cut.u0) <= KERNEL_WALK_LIMIT && std::fabs(cut.v0) <= KERNEL_WALK_LIMIT &&
+                      std::fabs(cut.u1) <= KERNEL_WALK_LIMIT && std::fabs(cut.v1) <= KERNEL_WALK_LIMIT;
+    if (!near) {
+      // Beyond exact integers: the pattern runs by the segment's own length.
+      const double base = std::floor(*phase);
+      if (cut_segment(&cut, KERNEL_FAR_CUT, kept) && k.raster.pixels) {
+        PixelSegment pixels;
+        pixels.x0 = static_cast<int64_t>(std::floor(cut.u0));
+        pixels.y0 = static_cast<int64_t>(std::floor(cut.v0));
+        pixels.x1 = static_cast<int64_t>(std::floor(cut.u1));
+        pixels.y1 = static_cast<int64_t>(std::floor(cut.v1));
+        pixels.first = continues && kept[0] == 0.0 ? 1 : 0;
+        const double skipped = steps_modulo(DeviceSegment{segment.u0, segment.v0, cut.u0, cut.v0}, wrap);
+        pixels.base = static_cast<int64_t>(std::fmod(base + skipped, static_cast<double>(wrap)));
+        walk_line(pixels, pen);
+      }
+      *phase = std::fmod(base + steps_modulo(segment, wrap) + (continues ? 0.0 : 1.0), static_cast<double>(wrap));
+      return;
+    }
     PixelSegment pixels;
     pixels.x0 = static_cast<int64_t>(std::floor(cut.u0));
     pixels.y0 = static_cast<int64_t>(std::floor(cut.v0));
@@ -306,17 +360,19 @@ void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* p
     pixels.first = continues ? 1 : 0;
     pixels.base = static_cast<int64_t>(std::floor(*phase));
     if (k.raster.pixels) walk_line(pixels, pen);
+    // The steps of the walk, exactly, modulo the wrap.
     const int64_t steps = std::max(std::abs(pixels.x1 - pixels.x0), std::abs(pixels.y1 - pixels.y0));
-    *phase = static_cast<double>(pixels.base + steps + 1 - pixels.first);
-  } else {
-    const double steps = std::max(std::fabs(cut.u1 - cut.u0), std::fabs(cut.v1 - cut.v0));
-    if (k.raster.pixels) kernel_wide_segment(cut, pen, *phase, steps);
-    *phase += steps;
+    *phase = static_cast<double>((pixels.base + steps % wrap + 1 - pixels.first) % wrap);
+    return;
   }
-  // The position only matters modulo the period of a style; a solid path
-  // keeps it modulo 2^40 pixels, so that it stays a whole number a style
-  // taken up on the way can continue from.
-  *phase = std::fmod(*phase, style ? static_cast<double>(style->period) : 1099511627776.0);
+  // A wide pen: the part kept starts where the whole segment's pattern has
+  // got to, and the path goes on by the whole segment's length.
+  if (cut_segment(&cut, KERNEL_COORDINATE_LIMIT, kept) && k.raster.pixels) {
+    const double skipped = steps_modulo(DeviceSegment{segment.u0, segment.v0, cut.u0, cut.v0}, wrap);
+    const double steps = std::max(std::fabs(cut.u1 - cut.u0), std::fabs(cut.v1 - cut.v0));
+    kernel_wide_segment(cut, pen, std::fmod(*phase + skipped, static_cast<double>(wrap)), steps);
+  }
+  *phase = std::fmod(*phase + steps_modulo(segment, wrap), static_cast<double>(wrap));
 }
 
 void kernel_stroke_segment(const DeviceSegment& segment, int color) {

@@ -59,6 +59,7 @@ struct PageBuffer {
 // one output (one PDF document, one PCL stream).
 struct DocumentState {
   PrinterFormat format = PrinterFormat::none;
+  char title[64] = "";                 // PDF: the document's title
   uint64_t offset = 0;                 // bytes of the document written so far
   std::vector<uint64_t> object_offsets;  // PDF: offset of object i + 1
   std::vector<int> page_objects;         // PDF: the page objects, in order

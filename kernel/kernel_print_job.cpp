@@ -3,6 +3,7 @@
 // by the life-cycle operations.
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -88,6 +89,8 @@ void number_page(std::string* path, int page) {
 int document_begin(DocumentState* document, PrinterFormat format, Bytes* out) {
   *document = DocumentState{};
   document->format = format;
+  std::snprintf(document->title, sizeof document->title, "%s",
+                job.job_name[0] ? job.job_name : DEFAULT_JOB_NAME);
   switch (format) {
     case PrinterFormat::pdf: return pdf_begin(document, out);
     case PrinterFormat::pcl: return pcl_begin(out);
@@ -195,10 +198,10 @@ int page_has_own_output() {
 }
 
 // Writes the completed page in progress.
-void emit_page(int form_feed) {
+void emit_page(int form_feed, int operation) {
   job.page_in_progress = 0;
   if (job.failed) {
-    kernel_latch_error(GK_OP_PRINT, job.failed);
+    kernel_latch_error(operation, job.failed);
     return;
   }
   const PageImage image = page_image(job.page);
@@ -210,40 +213,50 @@ void emit_page(int form_feed) {
     DocumentState document;
     if (!document_begin(&document, k.driver.format, &out) ||
         !document_page(&document, image, form_feed, &out) || !document_end(&document, &out)) {
-      fail_job(GK_OP_PRINT, GK_ERR_WRITING_FILE);
+      fail_job(operation, GK_ERR_WRITING_FILE);
       return;
     }
     PrinterSink sink;
-    if (!open_output(&sink, number, GK_OP_PRINT)) return;
+    if (!open_output(&sink, number, operation)) return;
     if (!sink_write(&sink, out.data(), out.size())) {
       const int error = write_error(sink);
       sink_abort(&sink);
-      fail_job(GK_OP_PRINT, error);
+      fail_job(operation, error);
       return;
     }
-    if (!commit_output(&sink, GK_OP_PRINT)) return;
+    if (!commit_output(&sink, operation)) return;
   } else {
     if (!job.open) {
-      if (!open_output(&job.sink, 0, GK_OP_PRINT)) return;
+      if (!open_output(&job.sink, 0, operation)) return;
       job.open = 1;
     }
     if (job.document.format == PrinterFormat::none &&
         !document_begin(&job.document, k.driver.format, &out)) {
-      fail_job(GK_OP_PRINT, GK_ERR_WRITING_FILE);
+      fail_job(operation, GK_ERR_WRITING_FILE);
       return;
     }
     if (!document_page(&job.document, image, form_feed, &out)) {
-      fail_job(GK_OP_PRINT, GK_ERR_WRITING_FILE);
+      fail_job(operation, GK_ERR_WRITING_FILE);
       return;
     }
-    if (!write_bytes(&job.sink, &out, GK_OP_PRINT)) return;
+    if (!write_bytes(&job.sink, &out, operation)) return;
     // A full disk then shows at the page that met it, not only at the end.
     if (!sink_flush(&job.sink)) {
-      fail_job(GK_OP_PRINT, GK_ERR_WRITING_FILE);
+      fail_job(operation, GK_ERR_WRITING_FILE);
       return;
     }
   }
   job.pages = number;
+}
+
+// No memory for the page: it is dropped, and a document it was being added
+// to is abandoned rather than left half-written.
+void out_of_memory(int operation) {
+  job.page_in_progress = 0;
+  Bytes().swap(job.page.pixels);
+  Bytes().swap(job.out);
+  if (job.open) fail_job(operation, GK_ERR_VIEWPORT_TOO_LARGE);
+  else kernel_latch_error(operation, GK_ERR_VIEWPORT_TOO_LARGE);
 }
 
 // The index of resolution setting `setting` in the driver, or -1. The
@@ -414,19 +427,22 @@ void gk_print() {
     if (job.page_in_progress &&
         (row == 0 || landscape != job.page.landscape ||
          k.raster.bits_per_pixel != job.page.bits_per_pixel))
-      emit_page(0);
+      emit_page(0, GK_OP_PRINT);
     if (job.failed) return;
     if (!job.page_in_progress) start_page(landscape, dpi, copies, attr[ATTR_SWAP_BW] != 0);
     place_strip(w, h, column, row);
-    if (attr[ATTR_NO_FORM_FEED] == 0) emit_page(1);
+    if (attr[ATTR_NO_FORM_FEED] == 0) emit_page(1, GK_OP_PRINT);
   } catch (const std::bad_alloc&) {
-    // No memory for the page: it is dropped, and a document it was being
-    // added to is abandoned rather than left half-written.
-    job.page_in_progress = 0;
-    Bytes().swap(job.page.pixels);
-    Bytes().swap(job.out);
-    if (job.open) fail_job(GK_OP_PRINT, GK_ERR_VIEWPORT_TOO_LARGE);
-    else kernel_latch_error(GK_OP_PRINT, GK_ERR_VIEWPORT_TOO_LARGE);
+    out_of_memory(GK_OP_PRINT);
+  }
+}
+
+void gk_end_page() {
+  if (!job.page_in_progress) return;
+  try {
+    emit_page(0, GK_OP_END_PAGE);
+  } catch (const std::bad_alloc&) {
+    out_of_memory(GK_OP_END_PAGE);
   }
 }
 

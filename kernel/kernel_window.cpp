@@ -55,8 +55,7 @@ int kernel_to_device(double x, double y, double* u, double* v) {
   }
   *u = (x - k.world_x1) * k.scale_x;
   *v = (k.world_y2 - y) * k.scale_y;
-  // Beyond this no difference of two positions can overflow.
-  return std::fabs(*u) <= 1e200 && std::fabs(*v) <= 1e200;
+  return std::isfinite(*u) && std::isfinite(*v);
 }
 
 void kernel_clamp_to_range(double* u, double* v) {
@@ -73,7 +72,7 @@ int kernel_step_to_device(double dx, double dy, double* du, double* dv) {
     *du = dx * k.scale_x;
     *dv = -dy * k.scale_y;
   }
-  return std::fabs(*du) <= 1e200 && std::fabs(*dv) <= 1e200;
+  return std::isfinite(*du) && std::isfinite(*dv);
 }
 
 namespace {

@@ -148,6 +148,23 @@ int format_and_print() {
   return result && !print_aborted;
 }
 
+namespace {
+
+// The page was printed whole: the kernel ends it even when its strips asked
+// for no form feed (suppress_ff), so that the job's last page is kept. An
+// output error is handled as in print_pass.
+int end_page() {
+  gk_end_page();
+  if (report_kernel_error("printing")) {
+    reload_settings();
+    close_vri();
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
 int print_page(double pxmin, double pymin, double pxmax, double pymax) {
   // A page starts at its first pass, whatever an earlier page left.
   ps.tickpass = 0;
@@ -173,7 +190,7 @@ int print_page(double pxmin, double pymin, double pxmax, double pymax) {
     attr_table[11] = 0;
     if (!setup_printer(attr_table)) return 0;
     set_pass_window(page, 0, landscape ? maxx + 1 : maxy + 1);
-    return format_and_print();
+    return format_and_print() && end_page();
   }
   const int last = prt.ymax - (prt.npasses - 1) * dh;
   const int length = (prt.npasses - 1) * dh + last;
@@ -200,7 +217,7 @@ int print_page(double pxmin, double pymin, double pxmax, double pymax) {
   initgraphics(ps.graphics_mode);
   if (report_kernel_error("resetting for last slice")) return 0;
   set_pass_window(page, (prt.npasses - 1) * dh, last);
-  return format_and_print();
+  return format_and_print() && end_page();
 }
 
 int print_job() {

@@ -53,12 +53,25 @@ double grid_start(double lo, double origin, double step) {
   return lo - std::fmod(lo - origin, step);
 }
 
-void draw_major_grid(const SheetRect& area, double width) {
+// Whether positions from `start` by `step` below `end` can be walked and
+// printed: no more than `most` of them (one a dot row of the page; closer
+// rows would print as a solid band), and a step that the coordinates'
+// precision does not swallow (the walk would never end). A drawing's grid
+// ratio may be anything.
+bool walkable(double start, double end, double step, double most) {
+  return (end - start) / step <= most && start + step > start;
+}
+
+void draw_major_grid(const SheetRect& area, double width, double most_rows) {
   const DrawingGlobals& g = drawing_globals;
   const double sx = g.grid_major_spacing;
   if (!(sx > 0.0) || !(width / sx < 25.0)) return;
   const double sy = sx * g.grid_y_ratio;
   if (!(sy > 0.0)) return;
+  if (!walkable(grid_start(area.y0, g.grid_origin_y, sy), area.y1, sy, most_rows) ||
+      !walkable(grid_start(area.x0, g.grid_origin_x, sx), area.x1, sx, 25.0)) {
+    return;
+  }
   gk_set_line_width(3);
   for (double y = grid_start(area.y0, g.grid_origin_y, sy); y < area.y1; y += sy)
     for (double x = grid_start(area.x0, g.grid_origin_x, sx); x < area.x1; x += sx)
@@ -66,12 +79,16 @@ void draw_major_grid(const SheetRect& area, double width) {
   gk_set_line_width(1);
 }
 
-void draw_dot_grid(const SheetRect& area, double width) {
+void draw_dot_grid(const SheetRect& area, double width, double most_rows) {
   const DrawingGlobals& g = drawing_globals;
   const double sx = g.grid_dot_spacing;
   if (!(sx > 0.0) || !(width / sx < 100.0)) return;
   const double sy = sx * g.grid_y_ratio;
   if (!(sy > 0.0)) return;
+  if (!walkable(grid_start(area.y0, g.grid_origin_y, sy), area.y1, sy, most_rows) ||
+      !walkable(grid_start(area.x0, g.grid_origin_x, sx), area.x1, sx, GRID_COLUMNS)) {
+    return;
+  }
   int columns[GRID_COLUMNS + 1];
   int ncolumns = 0;
   for (double x = grid_start(area.x0, g.grid_origin_x, sx); x < area.x1 && ncolumns <= GRID_COLUMNS;
@@ -144,8 +161,9 @@ void draw_grid() {
   area.x1 = std::fmin(x2, sheet.x1);
   area.y1 = std::fmin(y2, sheet.y1);
   gk_set_color(foreground_colour());
-  draw_major_grid(area, x2 - x1);
-  draw_dot_grid(area, x2 - x1);
+  const double most_rows = viewdep.height + 1.0;
+  draw_major_grid(area, x2 - x1, most_rows);
+  draw_dot_grid(area, x2 - x1, most_rows);
   gk_reset_world();
   clear_aspect_applied();
 }

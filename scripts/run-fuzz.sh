@@ -24,18 +24,20 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
   -DVNTDOT_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$jobs" >/dev/null
 
-# target, its folder (seeds/ inside), the longest input
+# target, its folder, the longest input, and the folder of its seeds when
+# they are not the target folder's seeds/
 targets=(
   "drawing_reader_fuzz tests/drawing/fuzz 8192"
   "config_fuzz tests/config/fuzz 4096"
   "kernel_fuzz tests/kernel/fuzz 2048"
+  "print_fuzz tests/print/fuzz 8192 tests/drawing/fuzz/seeds"
 )
 pids=()
 for entry in "${targets[@]}"; do
-  read -r name folder max_len <<<"$entry"
+  read -r name folder max_len seeds <<<"$entry"
   corpus="$probe/$name"
   mkdir -p "$corpus"
-  cp "$folder"/seeds/* "$corpus"/
+  cp "${seeds:-$folder/seeds}"/* "$corpus"/
   VNTDOT_HOME="$here/build-fuzz/data" "build-fuzz/$folder/$name" -max_total_time="$seconds" \
     -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 \
     -artifact_prefix="build-fuzz/$name-" "$corpus" >"build-fuzz/$name.log" 2>&1 &

@@ -116,10 +116,11 @@ Run run_child(const std::vector<std::string>& argv, const fs::path& directory) {
   return run;
 }
 
-// The one PBM page the run left in `directory`: 1 when there is one.
+// The PBM page the run left in `directory` (a file that starts "P4"): 1
+// when there is one.
 int found_page(const fs::path& directory) {
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    if (entry.path().extension() != ".pbm" || entry.file_size() < 8) continue;
+    if (!entry.is_regular_file() || entry.file_size() < 8) continue;
     std::FILE* f = std::fopen(entry.path().c_str(), "rb");
     char magic[2] = {};
     bool p4 = f != nullptr && std::fread(magic, 1, 2, f) == 2 && magic[0] == 'P' && magic[1] == '4';
@@ -176,35 +177,59 @@ void measure(benchmark::State& state, const Input* input, Tool tool) {
   state.counters["max_rss_MB"] = static_cast<double>(result.max_rss_kb) / 1024.0;
 }
 
+// Writes the four inputs of workload `name` and a line that describes it
+// into the work directory: 1 when all were written.
+int write_inputs(char name) {
+  Workload w;
+  if (name == 'M') {
+    w = segment_workload("M", 100000, 0x4D4D4D4D);
+  } else if (name == 'L') {
+    w = segment_workload("L", 1000000, 0x4C4C4C4C);
+  } else if (name == 'X') {
+    w = mixed_workload(0x58585858);
+  } else {
+    std::fprintf(stderr, "peers_bench: no workload %c (M, L, X)\n", name);
+    return 0;
+  }
+  const fs::path base = workdir / w.name;
+  std::FILE* about = std::fopen((base.string() + ".about").c_str(), "w");
+  if (about == nullptr) return 0;
+  std::fprintf(about, "%d %s\n", w.segments_only ? 1 : 0, w.summary.c_str());
+  std::fclose(about);
+  return write_drawing_input(w, base.string() + ".dwg") && write_hpgl_input(w, base.string() + ".hpgl") &&
+         write_postscript_input(w, base.string() + ".ps") &&
+         (!w.segments_only || write_floor_input(w, base.string() + ".seg"));
+}
+
+// The inputs are made by a child process of their own: the shapes of the
+// large workload take far more memory than this process needs, and a child
+// started later would be charged this process's peak as its own.
 int make_inputs(const std::string& which) {
   fs::create_directories(workdir);
   for (char name : which) {
-    Workload w;
-    if (name == 'M') {
-      w = segment_workload("M", 100000, 0x4D4D4D4D);
-    } else if (name == 'L') {
-      w = segment_workload("L", 1000000, 0x4C4C4C4C);
-    } else if (name == 'X') {
-      w = mixed_workload(0x58585858);
-    } else {
-      std::fprintf(stderr, "peers_bench: no workload %c (M, L, X)\n", name);
+    const pid_t child = fork();
+    if (child < 0) return 0;
+    if (child == 0) _exit(write_inputs(name) ? 0 : 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::fprintf(stderr, "peers_bench: cannot write the inputs of %c in %s\n", name, workdir.c_str());
       return 0;
     }
     Input input;
-    input.name = w.name;
-    input.summary = w.summary;
-    input.segments_only = w.segments_only;
-    input.drawing = workdir / (w.name + ".dwg");
-    input.hpgl = workdir / (w.name + ".hpgl");
-    input.postscript = workdir / (w.name + ".ps");
-    input.segments = workdir / (w.name + ".seg");
-    if (!write_drawing_input(w, input.drawing) || !write_hpgl_input(w, input.hpgl) ||
-        !write_postscript_input(w, input.postscript) ||
-        (w.segments_only && !write_floor_input(w, input.segments))) {
-      std::fprintf(stderr, "peers_bench: cannot write the inputs of %s in %s\n", w.name.c_str(),
-                   workdir.c_str());
-      return 0;
-    }
+    input.name = std::string(1, name);
+    const fs::path base = workdir / input.name;
+    input.drawing = base.string() + ".dwg";
+    input.hpgl = base.string() + ".hpgl";
+    input.postscript = base.string() + ".ps";
+    input.segments = base.string() + ".seg";
+    std::FILE* about = std::fopen((base.string() + ".about").c_str(), "r");
+    char line[512] = {};
+    if (about == nullptr || std::fgets(line, sizeof line, about) == nullptr) return 0;
+    std::fclose(about);
+    input.segments_only = line[0] == '1';
+    input.summary = line + 2;
+    if (!input.summary.empty() && input.summary.back() == '\n') input.summary.pop_back();
     inputs.push_back(input);
   }
   return 1;

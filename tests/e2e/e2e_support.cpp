@@ -50,7 +50,7 @@ std::string configuration_text(const PrintSetup& setup) {
   }
   text << "vri = 0\norientation = " << setup.orientation << "\nto_scale = " << setup.to_scale
        << "\nview = -2\nxpages = " << setup.xpages << "\nypages = " << setup.ypages
-       << "\ngrids = 0\nticks = " << setup.ticks << "\n";
+       << "\ngrids = " << setup.grids << "\nticks = " << setup.ticks << "\n";
   return text.str();
 }
 

@@ -20,6 +20,7 @@ struct PrintSetup {
   int xpages = 1;
   int ypages = 1;
   int ticks = 1;
+  int grids = 0;
   int xmax = 0, ymax = 0;  // the page in dots (portrait); 0: the row's
   std::vector<std::string> options;  // more command-line options, such as "-t"
   // A driver of the test's own in place of the shipped one (written under

@@ -381,3 +381,115 @@ TEST(Style, UndefinedOrEmptyStylesAreSolid) {
 }
 
 }  // namespace
+
+namespace {
+
+// Far geometry. A one-pixel line from the page's corner (0, 0) in the whole
+// direction (D, E) walks, near the corner, the very pixels of the short line
+// from the corner to (M D, M E): the walk's steps depend on E / D alone. So
+// a line with an end k (D, E) away, for any whole k, must draw the picture
+// of the short one, whether it starts at the corner, ends there or passes
+// through it from -k (D, E). The window is one unit a pixel with the page's
+// corner at world (0, 0), so that every end is exact.
+struct FarLine {
+  int d, e;
+};
+
+std::string far_picture(double x0, double y0, double x1, double y1) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 40, 24);
+  gk_set_world(0, -24, 40, 0);
+  gk_move_abs(x0, -y0);
+  gk_line_abs(x1, -y1);
+  return picture();
+}
+
+TEST(Line, FarEndsWalkThePixelsOfTheExactSegment) {
+  const FarLine directions[] = {{5, 3}, {2, 7}, {1, 1}, {7, 0}, {3, -1}};
+  // 2^28, 2^40, 2^56 (7e16) and 2^57 times the direction away.
+  for (double k : {268435456.0, 1099511627776.0, 72057594037927936.0, 144115188075855872.0}) {
+    for (const FarLine& f : directions) {
+      const double far_x = k * f.d, far_y = k * f.e, m = 64;
+      const std::string out = far_picture(0, 0, far_x, far_y);
+      EXPECT_EQ(out, far_picture(0, 0, m * f.d, m * f.e)) << "from the corner to " << k << " x (" << f.d << ", " << f.e << ")";
+      EXPECT_EQ(far_picture(far_x, far_y, 0, 0), far_picture(m * f.d, m * f.e, 0, 0))
+          << "to the corner from " << k << " x (" << f.d << ", " << f.e << ")";
+      EXPECT_EQ(far_picture(-far_x, -far_y, far_x, far_y), far_picture(-m * f.d, -m * f.e, m * f.d, m * f.e))
+          << "through the corner, " << k << " x (" << f.d << ", " << f.e << ") each way";
+      EXPECT_NE(out, far_picture(0, 0, 0, 0)) << "the line must cross the raster";
+    }
+  }
+}
+
+// Beyond 2^60 pixels a line is cut back in quadruple precision and lands
+// within a pixel of its exact walk: its pixels stay in the band of the short
+// line's, and it is drawn at all.
+TEST(Line, EndsBeyondAnyIntegerStayOnTheirLine) {
+  const FarLine directions[] = {{5, 3}, {2, 7}, {1, 1}};
+  for (double k : {1.5e20, 7e22, 1e24}) {
+    for (const FarLine& f : directions) {
+      const std::string far = far_picture(-k * f.d, -k * f.e, k * f.d, k * f.e);
+      const std::string near = far_picture(-64.0 * f.d, -64.0 * f.e, 64.0 * f.d, 64.0 * f.e);
+      int set = 0;
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 40; ++x) {
+          if (far[y * 41 + x] != '#') continue;
+          ++set;
+          bool close = false;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              const int nx = x + dx, ny = y + dy;
+              close = close || (nx >= 0 && nx < 40 && ny >= 0 && ny < 24 && near[ny * 41 + nx] == '#');
+            }
+          EXPECT_TRUE(close) << k << " x (" << f.d << ", " << f.e << ") pixel " << x << "," << y << "\n" << far;
+        }
+      EXPECT_GT(set, 10) << k << " x (" << f.d << ", " << f.e << ")";
+    }
+  }
+}
+
+// A circle whose radius no integer holds, on a flipped window of unequal
+// scales, draws without overflow (the sanitizers watch) and keeps its
+// visible part on the curve's side of the raster.
+TEST(Arc, AstronomicalCircleOnAFlippedWindowIsSafe) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 16, 8);
+  gk_set_world(10, 0, -10, 3);  // flipped across, three times finer down
+  gk_move_abs(0, 1.5);
+  gk_circle(1.7e299);
+  gk_arc(1.7e299, 0.5, 2.5);
+  gk_move_abs(0, 1.7e299 + 1.5);  // the bottom of this one crosses the raster
+  gk_circle(1.7e299);
+  EXPECT_EQ(take_error(), GK_ERR_NONE);
+}
+
+}  // namespace
+
+namespace {
+
+// A dashed line from far off the raster shows the pattern where its whole
+// length puts it, not where a cut would: from 2^30 + 5 or 2^40 + 5 pixels
+// away, with a period of 8 that divides 2^30, it looks as from 5 away.
+TEST(Style, FarStartsKeepThePhaseOfTheWholeLength) {
+  for (int width : {1, 3}) {
+    for (double far : {1073741824.0, 1099511627776.0}) {
+      auto draw = [width](double start) {
+        std::vector<uint8_t> block;
+        start_raster(&block, 30, 5, 3);
+        gk_set_world(0, 0, 30, 5);
+        const int16_t pattern[13] = {2, 2, 5, 1, 3};
+        gk_define_line_style(6, pattern);
+        gk_set_line_style(6);
+        gk_set_line_width(width);
+        gk_move_abs(-start + 0.5, 2.5);
+        gk_line_abs(29.5, 2.5);
+        return picture();
+      };
+      const std::string near = draw(5);
+      EXPECT_EQ(draw(far + 5), near) << "width " << width << " from " << far << " + 5 away";
+      EXPECT_NE(near.find('2'), std::string::npos);
+    }
+  }
+}
+
+}  // namespace

@@ -190,6 +190,24 @@ TEST_F(PrintTest, APageCancelledHalfWayNeverReachesTheOutput) {
   EXPECT_EQ(outputs(), std::vector<std::string>{"plan.pnm"});
 }
 
+TEST_F(PrintTest, AnEndedPageIsKeptThoughItAskedForNoFormFeed) {
+  ASSERT_EQ(load("pnm", "%n.pnm", 2), 0);
+  const Picture picture = test_picture(2);
+  StripPlan plan;
+  plan.strips = 2;
+  plan.no_form_feed_last = 1;
+  ASSERT_EQ(print_picture(picture, plan), 0);
+  gk_end_page();
+  gk_end_page();  // no page in progress: nothing
+  ASSERT_EQ(print_picture(picture, plan), 0);  // never ended: dropped
+  gk_close_graphics();
+  EXPECT_EQ(take_error(), 0);
+  std::vector<Picture> pages;
+  ASSERT_TRUE(decode_pnm(read_file(dir.path("plan.pnm")), &pages));
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(show(pages[0]), show(picture));
+}
+
 TEST_F(PrintTest, AStripAtTheTopEndsAPageThatAskedForNoFormFeed) {
   ASSERT_EQ(load("pcl", "%n.pcl", 2, 300, 300), 0);
   const Picture picture = test_picture(2);
@@ -282,8 +300,12 @@ TEST_F(PrintTest, TheJobNameIsOnlyTheLastPathComponent) {
   const struct {
     const char* name;
     const char* file;
-  } cases[] = {{"../up/plan", "plan.pdf"}, {"C:\\DWG\\part", "part.pdf"}, {"..", "vntdot.pdf"},
-               {"", "vntdot.pdf"}};
+    const char* title;
+  } cases[] = {{"../up/plan", "plan.pdf", "plan"},
+               {"C:\\DWG\\part", "part.pdf", "part"},
+               {"..", "vntdot.pdf", "vntdot"},
+               {"", "vntdot.pdf", "vntdot"},
+               {"x(y)", "x(y).pdf", "x(y)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     gk_set_job_name(c.name);
@@ -292,6 +314,10 @@ TEST_F(PrintTest, TheJobNameIsOnlyTheLastPathComponent) {
     ASSERT_EQ(print_picture(test_picture(2), plan), 0);
     gk_close_graphics();
     EXPECT_EQ(outputs(), std::vector<std::string>{c.file});
+    // The document's title is the job name too.
+    std::string info;
+    ASSERT_TRUE(run_program({"pdfinfo", dir.path(c.file)}, &info));
+    EXPECT_NE(info.find(std::string("Title:           ") + c.title + "\n"), std::string::npos) << info;
     std::filesystem::remove(dir.path(c.file));
   }
 }

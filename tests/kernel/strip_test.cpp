@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -197,7 +198,7 @@ namespace {
 // A page of 2 x 1.5 inches at 300 dots per inch, its window in inches away
 // from the origin, and positions on a 0.1-inch grid: every end point lies
 // on a pixel edge, where the floor of a coordinate mapped through a band's
-// own window would flip from band to band.
+// own window would flip from band to band. Some ends lie far off the page.
 constexpr int INCH_PAGE_WIDTH = 600;
 constexpr int INCH_PAGE_HEIGHT = 450;
 constexpr double INCH_LEFT = 10.3, INCH_BOTTOM = 4.1;
@@ -223,12 +224,20 @@ std::vector<Primitive> inch_primitives(unsigned seed, int max_color) {
   grid.height = 15;
   grid.margin = 10;
   std::vector<Primitive> primitives = random_primitives(seed, max_color, grid);
+  std::mt19937 random(seed * 7919u);
   for (Primitive& p : primitives) {
     const bool relative = p.kind == Kind::polyline_rel;
     for (std::size_t i = 0; i < p.x.size(); ++i) {
       if (relative && i > 0) continue;
       p.x[i] = static_cast<float>(p.x[i] + INCH_LEFT);
       p.y[i] = static_cast<float>(p.y[i] + INCH_BOTTOM);
+    }
+    // Now and then an end far off the page: 10^3 to 10^21 inches away.
+    if (!relative && random() % 5 == 0) {
+      const std::size_t i = random() % p.x.size();
+      const double far = std::pow(10.0, 3 + static_cast<int>(random() % 19));
+      p.x[i] = static_cast<float>((p.x[i] - INCH_LEFT - 1.0) * far);
+      p.y[i] = static_cast<float>((p.y[i] - INCH_BOTTOM - 0.75) * far);
     }
   }
   return primitives;

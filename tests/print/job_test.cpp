@@ -78,6 +78,24 @@ TEST_F(JobTest, StripAttributesOverAThreePassPage) {
   }
 }
 
+// With no form feed after the page (suppress_ff), every page still reaches
+// the output, the last one too, in one pass or several.
+TEST_F(JobTest, PagesWithoutFormFeedAreAllKept) {
+  for (const int budget_lines : {1000, 336}) {
+    TestPrinter printer("pnm", "%n.pbm");
+    set_page(800, 1000, 100, 0);
+    prt.suppress_ff = 1;
+    prt.xpages = 2;
+    drawing_header.drawing_limits = Box{0, 0, 8, 10};
+    set_viewdep_params();
+    add_line(1, 1, 7, 9);
+    free_counter = budget_for_strip(budget_lines, 100);
+    EXPECT_EQ(print_quietly(), 1);
+    EXPECT_EQ(read_pbm_pages(printer.output("vntdot.pbm")).size(), 2u) << budget_lines << " lines";
+    errors();
+  }
+}
+
 TEST_F(JobTest, DryRunFormatsEveryPassAndPrintsNothing) {
   TestPrinter printer("pnm", "%n-%p.pbm");
   set_page(800, 1000, 100, 0);
