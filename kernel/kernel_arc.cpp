@@ -6,11 +6,12 @@
 // A one-pixel ellipse is the ideal digital curve: where the curve is flatter
 // than 45 degrees, the pixel of each column that holds the curve at the
 // column's centre; where it is steeper, the pixel of each row that holds it
-// at the row's centre. Each pixel comes straight from the curve's equation
-// (a square root per pixel, no running sum), so its centre lies within half
-// a pixel of the curve and a strip computes exactly the pixels of the whole
-// page; the clipping rectangle only chooses which columns and rows are
-// worked out. The four runs (right, top, left, bottom) are joined into one
+// at the row's centre. Each pixel is decided by the sign of the curve's
+// equation at its two edges (worked out afresh for every pixel, no running
+// sum; a square root only guesses the first pixel a strip needs), so its
+// centre lies within half a pixel of the curve and a strip computes exactly
+// the pixels of the whole page; the clipping rectangle only chooses which
+// columns and rows are worked out. The four runs (right, top, left, bottom) are joined into one
 // closed path, counter-clockwise on paper, with the few pixels where two
 // runs meet mended so that the path has no gap and no pixel twice; the
 // position of each pixel along the path is known from its run alone, so the
