@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -98,4 +99,18 @@ void* platform_alloc_zeroed(std::size_t size) {
 
 void platform_release(void* block) {
   std::free(block);
+}
+
+void* platform_map_pages(std::size_t size, std::size_t alignment) {
+  // Maps the size with room to slide to the alignment, then gives back the
+  // pages before and after the aligned part.
+  const std::size_t span = size + alignment;
+  void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  const uintptr_t end = start + span;
+  if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+  return reinterpret_cast<void*>(aligned);
 }

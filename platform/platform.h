@@ -137,6 +137,12 @@ int64_t platform_memory_estimate();
 void* platform_alloc_zeroed(std::size_t size);
 void platform_release(void* block);
 
+// `size` bytes of zero-filled pages starting at a multiple of `alignment`
+// (a power of two, at least the page size), which the host backs only as
+// they are touched; null when it has no room. Kept to the end of the
+// process (the memory manager's slabs).
+void* platform_map_pages(std::size_t size, std::size_t alignment);
+
 // ---------------------------------------------------------------------------
 // Files and paths: DOS-form paths mapped onto the host
 // ---------------------------------------------------------------------------

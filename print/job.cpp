@@ -265,5 +265,12 @@ int print_job() {
     }
   }
   close_vri();
+  // The kernel finishes the job's output when the raster is closed (the
+  // end of a document, the rename of a file, the spooler's acceptance):
+  // a failure there means the pages did not arrive.
+  if (report_kernel_error("printing")) {
+    reload_settings();
+    return 0;
+  }
   return 1;
 }

@@ -1,13 +1,252 @@
 // The memory manager: an estimate of the free memory charged and credited
-// with every block, low-memory notes, the recovery and refusal hooks, and a
-// registry of live blocks against which every release is checked.
+// with every block, low-memory notes, the recovery and refusal hooks, and
+// the host memory behind the blocks: slabs of equal slots for small blocks,
+// the host allocator for larger ones, both able to tell a live block from
+// any other pointer.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/platform.h"
 #include "support/support.h"
 
+// Under AddressSanitizer the slots get poisoned gaps between them and are
+// poisoned while free, so that overruns and use after release are caught as
+// they are in blocks of the host allocator.
+#if defined(__SANITIZE_ADDRESS__)
+#define VNTDOT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VNTDOT_ASAN 1
+#endif
+#endif
+#ifdef VNTDOT_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+
+#ifdef VNTDOT_ASAN
+constexpr uint32_t SLOT_GAP = 16;
+void poison(const void* at, std::size_t bytes) { ASAN_POISON_MEMORY_REGION(at, bytes); }
+void unpoison(const void* at, std::size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(at, bytes); }
+#else
+constexpr uint32_t SLOT_GAP = 0;
+void poison(const void*, std::size_t) {}
+void unpoison(const void*, std::size_t) {}
+#endif
+
+// ---------------------------------------------------------------------------
+// Slabs: the blocks of up to LARGEST_SLAB_BLOCK bytes
+// ---------------------------------------------------------------------------
+//
+// A drawing is hundreds of thousands of small blocks of a few sizes (entity
+// nodes, line bodies, short names). Every size has slabs of its own: areas
+// of 64 KiB, aligned to 64 KiB, whose slots follow each other at a stride of
+// the size itself (at least 4 bytes, room for the link of a free slot), with
+// a bit per slot that is set while the slot is a live block. A block then
+// costs no host header, blocks made one after another lie side by side, and
+// a slot is aligned as anything of its size must be: slots start at a
+// multiple of 64 bytes from the slab, so a slot's address is a multiple of
+// the largest power of two that divides its size (up to 64).
+//
+// Whether a pointer is a live block is decided without reading the memory it
+// points at unless that is a slab: the table of slabs says whether its
+// 64 KiB is one, and the slab's header whether it is the start of a live
+// slot.
+
+constexpr unsigned SLAB_SHIFT = 16;
+constexpr std::size_t SLAB_BYTES = std::size_t{1} << SLAB_SHIFT;
+constexpr std::size_t SLABS_PER_MAPPING = 32;  // slabs asked of the host at a time: 2 MiB
+constexpr uint16_t LARGEST_SLAB_BLOCK = 1024;
+constexpr uint32_t SLOT_START_ALIGNMENT = 64;
+
+// The header at the start of a slab; its live bits follow it, then the slots.
+struct Slab {
+  Slab* next = nullptr;   // in its size's list of slabs with room, or in the list of empty slabs
+  Slab* prev = nullptr;   // in its size's list of slabs with room
+  uint32_t size = 0;      // of its blocks; 0 while the slab is empty
+  uint32_t stride = 0;    // bytes from one slot to the next
+  uint32_t first = 0;     // offset of slot 0 from the slab's start
+  uint32_t capacity = 0;  // slots
+  uint32_t live = 0;      // live blocks
+  uint32_t fresh = 0;     // slots from this one on were never handed out
+  uint32_t freed = 0;     // 1 + the slot freed last, 0 when none; a freed slot holds the next such number
+};
+
+uint64_t* live_bits(Slab* slab) {
+  return reinterpret_cast<uint64_t*>(slab + 1);
+}
+
+struct Slabs {
+  // Open-addressing table of every slab ever made, by address; never shrinks.
+  Slab** table = nullptr;
+  std::size_t capacity = 0;  // a power of two, or 0 before the first slab
+  std::size_t count = 0;
+  Slab* with_room[LARGEST_SLAB_BLOCK + 1] = {};  // per size, the slabs that have a free slot
+  Slab* empty = nullptr;                         // slabs of no size, to be shaped for one
+  std::size_t live = 0;                          // live blocks in all slabs
+};
+
+Slabs slabs;
+
+std::size_t slab_home(uintptr_t base, std::size_t capacity) {
+  uint64_t number = static_cast<uint64_t>(base) >> SLAB_SHIFT;
+  return static_cast<std::size_t>((number * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
+}
+
+void table_slab(Slab** table, std::size_t capacity, Slab* slab) {
+  std::size_t at = slab_home(reinterpret_cast<uintptr_t>(slab), capacity);
+  while (table[at] != nullptr) at = (at + 1) & (capacity - 1);
+  table[at] = slab;
+}
+
+// The slab holding the address, or null when it lies in none.
+Slab* slab_of(const void* pointer) {
+  if (slabs.capacity == 0) return nullptr;
+  uintptr_t base = reinterpret_cast<uintptr_t>(pointer) & ~static_cast<uintptr_t>(SLAB_BYTES - 1);
+  std::size_t mask = slabs.capacity - 1;
+  for (std::size_t at = slab_home(base, slabs.capacity); slabs.table[at] != nullptr; at = (at + 1) & mask) {
+    if (reinterpret_cast<uintptr_t>(slabs.table[at]) == base) return slabs.table[at];
+  }
+  return nullptr;
+}
+
+// Maps SLABS_PER_MAPPING new slabs into the empty list; 0 when the host or
+// the table has no room.
+int map_slabs() {
+  if ((slabs.count + SLABS_PER_MAPPING) * 2 > slabs.capacity) {
+    std::size_t capacity = slabs.capacity == 0 ? 256 : slabs.capacity;
+    while ((slabs.count + SLABS_PER_MAPPING) * 2 > capacity) capacity *= 2;
+    auto* table = static_cast<Slab**>(platform_alloc_zeroed(capacity * sizeof(Slab*)));
+    if (table == nullptr) return 0;
+    for (std::size_t i = 0; i < slabs.capacity; ++i) {
+      if (slabs.table[i] != nullptr) table_slab(table, capacity, slabs.table[i]);
+    }
+    platform_release(slabs.table);
+    slabs.table = table;
+    slabs.capacity = capacity;
+  }
+  auto* pages = static_cast<unsigned char*>(platform_map_pages(SLABS_PER_MAPPING * SLAB_BYTES, SLAB_BYTES));
+  if (pages == nullptr) return 0;
+  poison(pages, SLABS_PER_MAPPING * SLAB_BYTES);
+  // Into the empty list so that the lowest is taken first.
+  for (std::size_t i = SLABS_PER_MAPPING; i-- > 0;) {
+    unsigned char* base = pages + i * SLAB_BYTES;
+    unpoison(base, sizeof(Slab));
+    Slab* slab = new (base) Slab;
+    slab->next = slabs.empty;
+    slabs.empty = slab;
+    table_slab(slabs.table, slabs.capacity, slab);
+    ++slabs.count;
+  }
+  return 1;
+}
+
+void link_with_room(Slab* slab) {
+  Slab*& head = slabs.with_room[slab->size];
+  slab->prev = nullptr;
+  slab->next = head;
+  if (head != nullptr) head->prev = slab;
+  head = slab;
+}
+
+void unlink_with_room(Slab* slab) {
+  if (slab->prev != nullptr) slab->prev->next = slab->next;
+  else slabs.with_room[slab->size] = slab->next;
+  if (slab->next != nullptr) slab->next->prev = slab->prev;
+  slab->next = slab->prev = nullptr;
+}
+
+// An empty slab shaped for blocks of `size` bytes and linked as having room;
+// null when the host has no room for more slabs.
+Slab* new_slab(uint16_t size) {
+  if (slabs.empty == nullptr && !map_slabs()) return nullptr;
+  Slab* slab = slabs.empty;
+  slabs.empty = slab->next;
+  const uint32_t stride = SLOT_GAP != 0 ? ((size + 15u) & ~15u) + SLOT_GAP : (size < 4 ? 4u : size);
+  // The live bits take one bit of every slot the rest of the slab could
+  // hold; the slots start after them, at the next multiple of 64 bytes.
+  const uint32_t most = static_cast<uint32_t>((SLAB_BYTES - sizeof(Slab)) / stride);
+  const uint32_t bit_bytes = (most + 63) / 64 * 8;
+  const uint32_t first =
+      (static_cast<uint32_t>(sizeof(Slab)) + bit_bytes + SLOT_START_ALIGNMENT - 1) & ~(SLOT_START_ALIGNMENT - 1);
+  *slab = Slab{};
+  slab->size = size;
+  slab->stride = stride;
+  slab->first = first;
+  slab->capacity = static_cast<uint32_t>((SLAB_BYTES - first) / stride);
+  unpoison(live_bits(slab), bit_bytes);
+  poison(reinterpret_cast<unsigned char*>(slab) + first, SLAB_BYTES - first);
+  // A slab emptied by another size may hold old blocks where its bits go.
+  std::memset(live_bits(slab), 0, bit_bytes);
+  link_with_room(slab);
+  return slab;
+}
+
+unsigned char* slot_address(Slab* slab, uint32_t slot) {
+  return reinterpret_cast<unsigned char*>(slab) + slab->first + static_cast<std::size_t>(slot) * slab->stride;
+}
+
+// A zero-filled block of `size` bytes (1 to LARGEST_SLAB_BLOCK) from the
+// slabs; null when the host has no room.
+void* slab_alloc(uint16_t size) {
+  Slab* slab = slabs.with_room[size];
+  if (slab == nullptr && (slab = new_slab(size)) == nullptr) return nullptr;
+  uint32_t slot;
+  unsigned char* block;
+  if (slab->freed != 0) {
+    slot = slab->freed - 1;
+    block = slot_address(slab, slot);
+    unpoison(block, size < 4 ? 4 : size);
+    std::memcpy(&slab->freed, block, sizeof slab->freed);
+  } else {
+    slot = slab->fresh++;
+    block = slot_address(slab, slot);
+    unpoison(block, size);
+  }
+  std::memset(block, 0, size);
+  poison(block + size, slab->stride - size);
+  live_bits(slab)[slot / 64] |= uint64_t{1} << (slot % 64);
+  ++slab->live;
+  ++slabs.live;
+  if (slab->live == slab->capacity) unlink_with_room(slab);
+  return block;
+}
+
+// The slot of `slab` that `block` is the live block of; -1 when it is none.
+int64_t live_slot(Slab* slab, const void* block) {
+  if (slab->size == 0) return -1;
+  std::size_t offset = static_cast<std::size_t>(static_cast<const unsigned char*>(block) -
+                                                reinterpret_cast<unsigned char*>(slab));
+  if (offset < slab->first || (offset - slab->first) % slab->stride != 0) return -1;
+  uint32_t slot = static_cast<uint32_t>((offset - slab->first) / slab->stride);
+  if (slot >= slab->fresh || (live_bits(slab)[slot / 64] >> (slot % 64) & 1) == 0) return -1;
+  return slot;
+}
+
+// Frees a live slot; an emptied slab goes back to the empty slabs.
+void slab_release(Slab* slab, uint32_t slot) {
+  live_bits(slab)[slot / 64] &= ~(uint64_t{1} << (slot % 64));
+  unsigned char* block = slot_address(slab, slot);
+  unpoison(block, 4);
+  std::memcpy(block, &slab->freed, sizeof slab->freed);
+  poison(block, slab->stride);
+  slab->freed = slot + 1;
+  if (slab->live == slab->capacity) link_with_room(slab);
+  --slab->live;
+  --slabs.live;
+  if (slab->live == 0) {
+    unlink_with_room(slab);
+    slab->size = 0;
+    slab->next = slabs.empty;
+    slabs.empty = slab;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The registry of the larger blocks
+// ---------------------------------------------------------------------------
 
 // The registry of live blocks: an open-addressing table of block addresses
 // with linear probing, so that looking a pointer up never touches the memory
@@ -28,10 +267,9 @@ struct BlockRegistry {
 
 BlockRegistry registry;
 
-// Reserved with the first block: room for three million blocks (a drawing
-// of a million entities) before the table has to grow. The host maps the
-// table's pages only as slots in them are used.
-constexpr std::size_t FIRST_CAPACITY = std::size_t{1} << 22;
+// Blocks larger than the slabs' are few (long texts, curves of many
+// points): the table starts small and doubles as it fills.
+constexpr std::size_t FIRST_CAPACITY = std::size_t{1} << 10;
 constexpr int SIZE_BITS = 16;
 constexpr uint64_t SIZE_MASK = (uint64_t{1} << SIZE_BITS) - 1;
 constexpr unsigned ALIGNMENT_SHIFT = 4;   // host blocks are 16-byte aligned
@@ -121,6 +359,7 @@ int32_t block_cost(uint16_t size) {
 // host or the registry has no room.
 void* allocate_block(uint16_t size) {
   if (mem_refuse_hook != nullptr && mem_refuse_hook(size) != 0) return nullptr;
+  if (size <= LARGEST_SLAB_BLOCK) return slab_alloc(size);
   void* block = platform_alloc_zeroed(size);
   if (block == nullptr) return nullptr;
   if (!packable(block) || !register_block(block, size)) {
@@ -175,16 +414,27 @@ int mem_free(void* block) {
     report_note(">>>> Freeing NULL memory pointer.");
     return 0;
   }
-  std::size_t at = registry.capacity != 0 && packable(block) ? find_slot(address_key(block)) : 0;
-  if (registry.capacity == 0 || !packable(block) || registry.slots[at] == 0) {
-    report_error("!!!! Bad pointer into memory.");
-    return 0;
+  uint16_t size = 0;
+  if (Slab* slab = slab_of(block); slab != nullptr) {
+    int64_t slot = live_slot(slab, block);
+    if (slot < 0) {
+      report_error("!!!! Bad pointer into memory.");
+      return 0;
+    }
+    size = static_cast<uint16_t>(slab->size);
+    slab_release(slab, static_cast<uint32_t>(slot));
+  } else {
+    std::size_t at = registry.capacity != 0 && packable(block) ? find_slot(address_key(block)) : 0;
+    if (registry.capacity == 0 || !packable(block) || registry.slots[at] == 0) {
+      report_error("!!!! Bad pointer into memory.");
+      return 0;
+    }
+    size = static_cast<uint16_t>(registry.slots[at] & SIZE_MASK);
+    unregister_slot(at);
+    platform_release(block);
   }
-  uint16_t size = static_cast<uint16_t>(registry.slots[at] & SIZE_MASK);
-  unregister_slot(at);
   int64_t credited = static_cast<int64_t>(free_counter) + block_cost(size);
   free_counter = static_cast<int32_t>(credited > INT32_MAX ? INT32_MAX : credited);
-  platform_release(block);
   return 1;
 }
 
@@ -205,5 +455,5 @@ int32_t mem_free_bytes() {
 }
 
 std::size_t mem_live_blocks() {
-  return registry.count;
+  return registry.count + slabs.live;
 }

@@ -3,7 +3,11 @@
 // run and the direct band output.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -94,6 +98,36 @@ TEST_F(JobTest, PagesWithoutFormFeedAreAllKept) {
     EXPECT_EQ(read_pbm_pages(printer.output("vntdot.pbm")).size(), 2u) << budget_lines << " lines";
     errors();
   }
+}
+
+// A document whose end cannot be written (here: the host's file size limit
+// falls just short of it) is a failed job, not a printed one, and leaves no
+// file under its name.
+TEST_F(JobTest, AJobWhoseOutputCannotBeFinishedFails) {
+  TestPrinter printer("pdf", "%n.pdf");
+  set_page(800, 1000, 100, 0);
+  drawing_header.drawing_limits = Box{0, 0, 8, 10};
+  set_viewdep_params();
+  add_line(1, 1, 7, 9);
+  ASSERT_EQ(print_quietly(), 1) << errors();
+  const std::string path = printer.output("vntdot.pdf");
+  const std::size_t whole = read_file(path).size();
+  ASSERT_GT(whole, 100u);
+  ASSERT_EQ(std::remove(path.c_str()), 0);
+
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = before;
+  limit.rlim_cur = whole - 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const int result = print_quietly();
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(errors().find("while printing."), std::string::npos);
+  EXPECT_EQ(read_file(path), "<missing>") << "no file under the final name";
 }
 
 TEST_F(JobTest, DryRunFormatsEveryPassAndPrintsNothing) {

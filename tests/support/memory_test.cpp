@@ -1,6 +1,7 @@
 // The memory manager's accounting, notes, recovery and pointer validation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -155,16 +156,15 @@ TEST_F(MemoryTest, FreeingNullChangesNothing) {
   EXPECT_EQ(mem_free_bytes(), 100000);
 }
 
-// More blocks than the registry first has room for, released in a
-// scrambled order: every live block is released once, and a block already
-// released, or a pointer into a live one, is refused at every stage.
-TEST_F(MemoryTest, ManyBlocksReleasedInAnyOrder) {
-  constexpr int count = 3300000;
+// `count` blocks of size_of(i) bytes, released in a scrambled order: every
+// live block is released once, and a block already released, or a pointer
+// into a live one, is refused at every stage.
+void release_in_any_order(int count, uint16_t (*size_of)(int)) {
   const std::size_t live_before = mem_live_blocks();
   std::vector<char*> blocks;
   int32_t cost = 0;
   for (int i = 0; i < count; ++i) {
-    uint16_t size = static_cast<uint16_t>(1 + (i * 37) % 24);
+    uint16_t size = size_of(i);
     char* block = static_cast<char*>(mem_alloc(size));
     ASSERT_NE(block, nullptr) << "block " << i;
     blocks.push_back(block);
@@ -195,8 +195,39 @@ TEST_F(MemoryTest, ManyBlocksReleasedInAnyOrder) {
   EXPECT_EQ(mem_live_blocks(), live_before);
   EXPECT_EQ(mem_free_bytes(), cost);
   std::string refusals;
-  for (int k = 0; k < 2 * (count / 3 / 1000); ++k) refusals += "error: !!!! Bad pointer into memory.\n";
+  for (int k = 0; k < count / 3; k += 1000) refusals += "error: !!!! Bad pointer into memory.\n";
+  refusals += refusals;
   EXPECT_EQ(messages, refusals);
+}
+
+// Small blocks, more than three million of them.
+TEST_F(MemoryTest, ManyBlocksReleasedInAnyOrder) {
+  release_in_any_order(3300000, [](int i) { return static_cast<uint16_t>(1 + (i * 37) % 24); });
+}
+
+// Blocks from 900 bytes to 5 KB, more than the table of the larger blocks
+// first has room for.
+TEST_F(MemoryTest, ManyLargerBlocksReleasedInAnyOrder) {
+  release_in_any_order(6000, [](int i) { return static_cast<uint16_t>(900 + (i * 37) % 4100); });
+}
+
+// Every block is zero-filled, also where a released block of its size lay,
+// and aligned as anything of its size must be: to the largest power of two
+// that divides the size, up to 16.
+TEST_F(MemoryTest, BlocksAreZeroFilledAndAlignedForTheirSize) {
+  for (int size = 1; size <= 1100; ++size) {
+    auto* first = static_cast<unsigned char*>(mem_alloc(static_cast<uint16_t>(size)));
+    ASSERT_NE(first, nullptr) << "size " << size;
+    std::memset(first, 0xA5, static_cast<std::size_t>(size));
+    ASSERT_EQ(mem_free(first), 1) << "size " << size;
+    auto* again = static_cast<unsigned char*>(keep(mem_alloc(static_cast<uint16_t>(size))));
+    ASSERT_NE(again, nullptr) << "size " << size;
+    const uintptr_t alignment = std::min<uintptr_t>(16, static_cast<uintptr_t>(size & -size));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(again) % alignment, 0u) << "size " << size;
+    int nonzero = 0;
+    for (int i = 0; i < size; ++i) nonzero += again[i] != 0;
+    EXPECT_EQ(nonzero, 0) << "size " << size;
+  }
 }
 
 TEST_F(MemoryTest, ExhaustedHeapWithoutRecovery) {
