@@ -2,6 +2,8 @@
 // the print spooler through libcups.
 #include "platform/platform.h"
 
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,44 @@
 #include <cups/cups.h>
 
 namespace {
+
+// The spooler's calls, looked up in libcups when the first spooler job
+// starts rather than linked: the library and the dozens it needs cost every
+// run several milliseconds of start-up, and most runs print to files.
+struct CupsCalls {
+  decltype(&cupsAddOption) add_option = nullptr;
+  decltype(&cupsFreeOptions) free_options = nullptr;
+  decltype(&cupsCreateJob) create_job = nullptr;
+  decltype(&cupsStartDocument) start_document = nullptr;
+  decltype(&cupsWriteRequestData) write_request_data = nullptr;
+  decltype(&cupsFinishDocument) finish_document = nullptr;
+  decltype(&cupsCancelJob2) cancel_job = nullptr;
+};
+
+template <typename Call>
+int look_up(void* library, const char* name, Call* call) {
+  *call = reinterpret_cast<Call>(dlsym(library, name));
+  return *call != nullptr;
+}
+
+// The calls, or null when libcups (its version 2 interface) cannot be loaded.
+const CupsCalls* cups() {
+  static CupsCalls calls;
+  static int state = 0;  // 0 not tried, 1 loaded, -1 not available
+  if (state == 0) {
+    state = -1;
+    void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library != nullptr && look_up(library, "cupsAddOption", &calls.add_option) &&
+        look_up(library, "cupsFreeOptions", &calls.free_options) &&
+        look_up(library, "cupsCreateJob", &calls.create_job) &&
+        look_up(library, "cupsStartDocument", &calls.start_document) &&
+        look_up(library, "cupsWriteRequestData", &calls.write_request_data) &&
+        look_up(library, "cupsFinishDocument", &calls.finish_document) &&
+        look_up(library, "cupsCancelJob2", &calls.cancel_job))
+      state = 1;
+  }
+  return state == 1 ? &calls : nullptr;
+}
 
 int copy_text(char* out, std::size_t size, const char* text) {
   const std::size_t length = std::strlen(text);
@@ -90,19 +130,21 @@ int sink_open_spooler(PrinterSink* sink, const char* queue, const char* title,
                       const char* document_format, int copies) {
   *sink = PrinterSink{};
   if (!queue || !*queue || !copy_text(sink->queue, sizeof sink->queue, queue)) return 0;
+  const CupsCalls* calls = cups();
+  if (calls == nullptr) return 0;
   cups_option_t* options = nullptr;
   int option_count = 0;
   if (copies > 1) {
     char value[16];
     std::snprintf(value, sizeof value, "%d", copies);
-    option_count = cupsAddOption("copies", value, option_count, &options);
+    option_count = calls->add_option("copies", value, option_count, &options);
   }
-  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue, title ? title : "", option_count, options);
-  cupsFreeOptions(option_count, options);
+  const int job = calls->create_job(CUPS_HTTP_DEFAULT, queue, title ? title : "", option_count, options);
+  calls->free_options(option_count, options);
   if (job <= 0) return 0;
   sink->kind = SinkKind::spooler;
   sink->job_id = job;
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue, job, title ? title : "", document_format, 1) !=
+  if (calls->start_document(CUPS_HTTP_DEFAULT, queue, job, title ? title : "", document_format, 1) !=
       HTTP_STATUS_CONTINUE) {
     sink_abort(sink);
     return 0;
@@ -114,7 +156,7 @@ int sink_write(PrinterSink* sink, const void* bytes, std::size_t count) {
   const char* p = static_cast<const char*>(bytes);
   if (sink->kind == SinkKind::spooler) {
     if (count == 0) return 1;
-    return cupsWriteRequestData(CUPS_HTTP_DEFAULT, p, count) == HTTP_STATUS_CONTINUE;
+    return cups()->write_request_data(CUPS_HTTP_DEFAULT, p, count) == HTTP_STATUS_CONTINUE;
   }
   if (sink->descriptor < 0) return 0;
   while (count > 0) {
@@ -153,7 +195,7 @@ int sink_commit(PrinterSink* sink) {
       sink->descriptor = -1;
       break;
     case SinkKind::spooler:
-      if (cupsFinishDocument(CUPS_HTTP_DEFAULT, sink->queue) != IPP_STATUS_OK) {
+      if (cups()->finish_document(CUPS_HTTP_DEFAULT, sink->queue) != IPP_STATUS_OK) {
         sink_abort(sink);
         return 0;
       }
@@ -175,7 +217,7 @@ void sink_abort(PrinterSink* sink) {
       close_descriptor(sink);
       break;
     case SinkKind::spooler:
-      if (sink->job_id > 0) cupsCancelJob2(CUPS_HTTP_DEFAULT, sink->queue, sink->job_id, 0);
+      if (sink->job_id > 0) cups()->cancel_job(CUPS_HTTP_DEFAULT, sink->queue, sink->job_id, 0);
       break;
   }
   *sink = PrinterSink{};
