@@ -53,10 +53,8 @@ constexpr double KERNEL_COORDINATE_LIMIT = 134217728.0;  // 2^27
 // (128-bit products in its set-up, 64-bit steps).
 constexpr double KERNEL_WALK_LIMIT = 1152921504606846976.0;  // 2^60
 
-// A one-pixel line with an end further away is cut back to this distance
-// first (in quadruple precision), where a double still holds the cut point
-// to 1/4096 pixel: its pixels then lie within a pixel of the exact walk.
-constexpr double KERNEL_FAR_CUT = 1099511627776.0;  // 2^40
+// A one-pixel line with an end further away walks with integers of any
+// size (kernel_far_line.cpp).
 
 // ---------------------------------------------------------------------------
 // Records
@@ -280,6 +278,21 @@ inline int kernel_run_color(const StyleRun& run, int pen_color) {
 struct DeviceSegment {
   double u0 = 0.0, v0 = 0.0, u1 = 0.0, v1 = 0.0;
 };
+
+// A one-pixel segment between page pixels (x0, y0) and (x1, y1) given as
+// whole doubles of any size; its steps from `first` on are set, step
+// `first` at pattern position `base` (0 <= base < wrap).
+struct FarWalk {
+  double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+  int first = 0;
+  int64_t base = 0;
+  int64_t wrap = 1;  // the pattern's period, or any bound for a solid pen
+};
+
+// Sets the steps of `walk` that lie in the clipping rectangle, exactly,
+// with integers as wide as its ends need (kernel_far_line.cpp). Returns
+// the segment's steps modulo walk.wrap.
+int64_t kernel_walk_far(const FarWalk& walk, const StrokePen& pen);
 
 // The coordinate b where the line through (a0, b0) and (a1, b1) (a0 != a1)
 // reaches a, worked out in quadruple precision.

@@ -336,20 +336,17 @@ void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* p
     const bool near = std::fabs(cut.u0) <= KERNEL_WALK_LIMIT && std::fabs(cut.v0) <= KERNEL_WALK_LIMIT &&
                       std::fabs(cut.u1) <= KERNEL_WALK_LIMIT && std::fabs(cut.v1) <= KERNEL_WALK_LIMIT;
     if (!near) {
-      // Beyond exact integers: the pattern runs by the segment's own length.
-      const double base = std::floor(*phase);
-      if (cut_segment(&cut, KERNEL_FAR_CUT, kept) && k.raster.pixels) {
-        PixelSegment pixels;
-        pixels.x0 = static_cast<int64_t>(std::floor(cut.u0));
-        pixels.y0 = static_cast<int64_t>(std::floor(cut.v0));
-        pixels.x1 = static_cast<int64_t>(std::floor(cut.u1));
-        pixels.y1 = static_cast<int64_t>(std::floor(cut.v1));
-        pixels.first = continues && kept[0] == 0.0 ? 1 : 0;
-        const double skipped = steps_modulo(DeviceSegment{segment.u0, segment.v0, cut.u0, cut.v0}, wrap);
-        pixels.base = static_cast<int64_t>(std::fmod(base + skipped, static_cast<double>(wrap)));
-        walk_line(pixels, pen);
-      }
-      *phase = std::fmod(base + steps_modulo(segment, wrap) + (continues ? 0.0 : 1.0), static_cast<double>(wrap));
+      // Beyond 64-bit integers: the same walk with integers of any size.
+      FarWalk far;
+      far.x0 = std::floor(cut.u0);
+      far.y0 = std::floor(cut.v0);
+      far.x1 = std::floor(cut.u1);
+      far.y1 = std::floor(cut.v1);
+      far.first = continues ? 1 : 0;
+      far.wrap = wrap;
+      far.base = static_cast<int64_t>(std::floor(*phase)) % wrap;
+      const int64_t steps = kernel_walk_far(far, pen);
+      *phase = static_cast<double>((far.base + steps + 1 - far.first + wrap) % wrap);
       return;
     }
     PixelSegment pixels;

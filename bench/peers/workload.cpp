@@ -122,16 +122,7 @@ int write_drawing_input(const Workload& workload, const std::string& path) {
   header.drawing_limits = Box{0, 0, static_cast<float>(PAGE_WIDTH), static_cast<float>(PAGE_HEIGHT)};
   TitleBlock title;
   std::snprintf(title.title, sizeof title.title, "PEERS %s", workload.name.c_str());
-  FileStats stats;
-  DrawingGlobals globals;
-  write_logo(&out);
-  write_headers(&out, &header, &title);
-  write_file_stats(&out, &stats);
-  write_globals(&out, &globals);
-  write_view_names(&out, nullptr);
-  write_name_table(&out, nullptr);
-  write_name_table(&out, nullptr);
-  put_string(&out, "PEERS");
+  write_drawing_start(&out, &header, &title, "PEERS");
   write_end_mark(&out);  // no symbols
 
   // Pen 1 draws one-pixel lines; pen 2 is the wide pen of the benchmark's

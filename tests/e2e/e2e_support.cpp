@@ -13,6 +13,20 @@
 #include "tests/kernel/print_test_support.h"
 #include "tools/drawing_writer/example_drawing.h"
 
+std::vector<PrintSetup> every_catalogue_row(const PrintSetup& base) {
+  std::vector<PrintSetup> setups;
+  for (int p = 0; p < PRINTER_OTHER; ++p) {
+    for (int row = 0; row < resolution_menu_of(p).count; ++row) {
+      for (int orientation : {0, 1}) {
+        PrintSetup setup = base;
+        setup.printer = p, setup.row = row, setup.orientation = orientation;
+        setups.push_back(setup);
+      }
+    }
+  }
+  return setups;
+}
+
 int band_row(const PrintSetup& setup) {
   const ResolutionMenu& menu = resolution_menu_of(setup.printer);
   if (setup.row >= menu.count) return 0;

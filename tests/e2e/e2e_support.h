@@ -31,6 +31,10 @@ struct PrintSetup {
   std::string driver_text;
 };
 
+// Every row of every catalogue printer's resolution menu, in portrait and
+// in landscape, with the other fields as given in `base`.
+std::vector<PrintSetup> every_catalogue_row(const PrintSetup& base = PrintSetup{});
+
 // 1 when the set-up's printer and row print by direct band output.
 int band_row(const PrintSetup& setup);
 

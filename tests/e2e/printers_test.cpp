@@ -14,20 +14,6 @@
 
 namespace {
 
-std::vector<PrintSetup> catalogue_setups() {
-  std::vector<PrintSetup> setups;
-  for (int p = 0; p < PRINTER_OTHER; ++p) {
-    for (int row = 0; row < resolution_menu_of(p).count; ++row) {
-      for (int orientation : {0, 1}) {
-        PrintSetup setup;
-        setup.printer = p, setup.row = row, setup.orientation = orientation;
-        setups.push_back(setup);
-      }
-    }
-  }
-  return setups;
-}
-
 // The shipped driver's colours replaced by the decoders' test colours, so
 // that a rendered PDF page maps back to colour indices.
 std::string with_test_colours(const std::string& driver) {
@@ -127,6 +113,6 @@ std::string setup_name(const ::testing::TestParamInfo<PrintSetup>& info) {
          (s.orientation ? "_landscape" : "_portrait");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRow, CatalogueTest, ::testing::ValuesIn(catalogue_setups()), setup_name);
+INSTANTIATE_TEST_SUITE_P(EveryRow, CatalogueTest, ::testing::ValuesIn(every_catalogue_row()), setup_name);
 
 }  // namespace

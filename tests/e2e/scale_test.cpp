@@ -58,19 +58,10 @@ int longest_run(const Page& page) {
   return best;
 }
 
-std::vector<PrintSetup> every_row() {
-  std::vector<PrintSetup> setups;
-  for (int p = 0; p < PRINTER_OTHER; ++p) {
-    for (int row = 0; row < resolution_menu_of(p).count; ++row) {
-      for (int orientation : {0, 1}) {
-        PrintSetup setup;
-        setup.printer = p, setup.row = row, setup.orientation = orientation;
-        setup.to_scale = 1, setup.ticks = 0;
-        setups.push_back(setup);
-      }
-    }
-  }
-  return setups;
+PrintSetup to_scale_without_ticks() {
+  PrintSetup setup;
+  setup.to_scale = 1, setup.ticks = 0;
+  return setup;
 }
 
 class ScaleTest : public ::testing::TestWithParam<PrintSetup> {};
@@ -114,7 +105,7 @@ std::string setup_name(const ::testing::TestParamInfo<PrintSetup>& info) {
          (s.orientation ? "_landscape" : "_portrait");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRow, ScaleTest, ::testing::ValuesIn(every_row()), setup_name);
+INSTANTIATE_TEST_SUITE_P(EveryRow, ScaleTest, ::testing::ValuesIn(every_catalogue_row(to_scale_without_ticks())), setup_name);
 
 // 1 when `page` has ink at (x, y) or at a dot next to it.
 bool ink_near(const Page& page, int x, int y) {

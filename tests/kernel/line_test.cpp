@@ -406,8 +406,10 @@ std::string far_picture(double x0, double y0, double x1, double y1) {
 
 TEST(Line, FarEndsWalkThePixelsOfTheExactSegment) {
   const FarLine directions[] = {{5, 3}, {2, 7}, {1, 1}, {7, 0}, {3, -1}};
-  // 2^28, 2^40, 2^56 (7e16) and 2^57 times the direction away.
-  for (double k : {268435456.0, 1099511627776.0, 72057594037927936.0, 144115188075855872.0}) {
+  // 2^28, 2^40, 2^56 (7e16), 2^57, 2^70 (1e21), 2^400 (3e120) and 2^1018
+  // (2.8e306) times the direction away.
+  for (double k : {268435456.0, 1099511627776.0, 72057594037927936.0, 144115188075855872.0, std::ldexp(1.0, 70),
+                   std::ldexp(1.0, 400), std::ldexp(1.0, 1018)}) {
     for (const FarLine& f : directions) {
       const double far_x = k * f.d, far_y = k * f.e, m = 64;
       const std::string out = far_picture(0, 0, far_x, far_y);
@@ -421,12 +423,12 @@ TEST(Line, FarEndsWalkThePixelsOfTheExactSegment) {
   }
 }
 
-// Beyond 2^60 pixels a line is cut back in quadruple precision and lands
-// within a pixel of its exact walk: its pixels stay in the band of the short
-// line's, and it is drawn at all.
+// Ends that are not whole multiples of the direction, up to the largest
+// doubles: the line lands within a pixel of the short line's pixels, and is
+// drawn at all.
 TEST(Line, EndsBeyondAnyIntegerStayOnTheirLine) {
   const FarLine directions[] = {{5, 3}, {2, 7}, {1, 1}};
-  for (double k : {1.5e20, 7e22, 1e24}) {
+  for (double k : {1.5e20, 7e22, 1e24, 3e120, 1e199, 2e250, 1e306}) {
     for (const FarLine& f : directions) {
       const std::string far = far_picture(-k * f.d, -k * f.e, k * f.d, k * f.e);
       const std::string near = far_picture(-64.0 * f.d, -64.0 * f.e, 64.0 * f.d, 64.0 * f.e);
@@ -472,23 +474,24 @@ namespace {
 // away, with a period of 8 that divides 2^30, it looks as from 5 away.
 TEST(Style, FarStartsKeepThePhaseOfTheWholeLength) {
   for (int width : {1, 3}) {
-    for (double far : {1073741824.0, 1099511627776.0}) {
-      auto draw = [width](double start) {
-        std::vector<uint8_t> block;
-        start_raster(&block, 30, 5, 3);
-        gk_set_world(0, 0, 30, 5);
-        const int16_t pattern[13] = {2, 2, 5, 1, 3};
-        gk_define_line_style(6, pattern);
-        gk_set_line_style(6);
-        gk_set_line_width(width);
-        gk_move_abs(-start + 0.5, 2.5);
-        gk_line_abs(29.5, 2.5);
-        return picture();
-      };
-      const std::string near = draw(5);
+    auto draw = [width](double start) {
+      std::vector<uint8_t> block;
+      start_raster(&block, 30, 5, 3);
+      gk_set_world(0, 0, 30, 5);
+      const int16_t pattern[13] = {2, 2, 5, 1, 3};
+      gk_define_line_style(6, pattern);
+      gk_set_line_style(6);
+      gk_set_line_width(width);
+      gk_move_abs(-start + 0.5, 2.5);
+      gk_line_abs(29.5, 2.5);
+      return picture();
+    };
+    const std::string near = draw(5);
+    EXPECT_NE(near.find('2'), std::string::npos);
+    for (double far : {1073741824.0, 1099511627776.0})
       EXPECT_EQ(draw(far + 5), near) << "width " << width << " from " << far << " + 5 away";
-      EXPECT_NE(near.find('2'), std::string::npos);
-    }
+    // 2^70 pixels away, a whole number of periods: as from the raster's edge.
+    EXPECT_EQ(draw(std::ldexp(1.0, 70)), draw(0)) << "width " << width << " from 2^70 away";
   }
 }
 

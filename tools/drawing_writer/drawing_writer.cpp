@@ -322,6 +322,20 @@ void write_entity_list(DrawingBytes* out, const EntityNode* head) {
 
 void write_end_mark(DrawingBytes* out) { put_i16(out, 0); }
 
+void write_drawing_start(DrawingBytes* out, const DrawingHeader* header, const TitleBlock* title,
+                         const char* cell_name) {
+  const FileStats stats;
+  const DrawingGlobals globals;
+  write_logo(out);
+  write_headers(out, header, title);
+  write_file_stats(out, &stats);
+  write_globals(out, &globals);
+  write_view_names(out, nullptr);
+  write_name_table(out, nullptr);
+  write_name_table(out, nullptr);
+  put_string(out, cell_name);
+}
+
 void write_drawing(DrawingBytes* out, const DrawingSource* source,
                    std::vector<std::size_t>* section_starts) {
   const DrawingHeader default_header;

@@ -56,6 +56,12 @@ void write_entity(DrawingBytes* out, const EntityNode* node);
 void write_entity_list(DrawingBytes* out, const EntityNode* head);
 void write_end_mark(DrawingBytes* out);
 
+// The sections before the symbol list of a drawing whose lists the caller
+// streams: the logo, `header` and `title`, default statistics and globals,
+// the generated view names, empty name tables and `cell_name`.
+void write_drawing_start(DrawingBytes* out, const DrawingHeader* header, const TitleBlock* title,
+                         const char* cell_name);
+
 // A whole drawing. Absent records are written as their defaults.
 struct DrawingSource {
   const DrawingHeader* header = nullptr;

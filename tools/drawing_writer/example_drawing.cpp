@@ -250,18 +250,9 @@ void write_prelude(DrawingBytes* out, const char* name) {
   header_record.sheet_width = 34;
   header_record.sheet_height = 22;
   header_record.drawing_limits = Box{0, 0, 1000, 1000};
-  write_logo(out);
   TitleBlock title;
   std::strncpy(title.title, name, TITLE_TEXT_SIZE);
-  write_headers(out, &header_record, &title);
-  FileStats stats;
-  write_file_stats(out, &stats);
-  DrawingGlobals globals;
-  write_globals(out, &globals);
-  write_view_names(out, nullptr);
-  write_name_table(out, nullptr);
-  write_name_table(out, nullptr);
-  put_string(out, name);
+  write_drawing_start(out, &header_record, &title, name);
 }
 
 // A symbol `name` of one unit line.
