@@ -242,6 +242,7 @@ int read_pages(const ScratchDir& dir, const std::vector<std::string>& files,
   std::vector<Picture> pictures;
   for (const std::string& name : ordered) {
     const std::string bytes = read_file(dir.path(name));
+    if (set->first_file.empty()) set->first_file = bytes;
     int read = 0;
     if (format == "png") {
       Picture page;

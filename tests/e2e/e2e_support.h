@@ -104,6 +104,7 @@ struct PageSet {
   std::vector<std::pair<double, double>> pdf_points;  // PDF page sizes
   int png_xdpi = 0, png_ydpi = 0;                  // pHYs of the first PNG page
   int pcl_copies = 0;
+  std::string first_file;  // the bytes of the first file read
 };
 int read_pages(const ScratchDir& dir, const std::vector<std::string>& files,
                const std::string& format, int width, int height, int xdpi, int ydpi, PageSet* set,

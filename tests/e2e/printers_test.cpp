@@ -72,6 +72,15 @@ TEST_P(CatalogueTest, PrintsTheExampleAsTheSamePixelsInEveryFormat) {
   ASSERT_FALSE(page.empty()) << what;
   EXPECT_GT(ink_count(page), 100) << what << ": the page is all but blank";
 
+  // A PCL page names its resolution across and its width in dots.
+  if (format == "pcl") {
+    const PageGeometry sheet = page_geometry(setup, "pcl");
+    const std::string resolution = "\x1b*t" + std::to_string(sheet.xdpi) + "R";
+    const std::string width = "\x1b*r" + std::to_string(sheet.width) + "S";
+    EXPECT_NE(shipped_set.first_file.find(resolution), std::string::npos) << what << ": no " << resolution.substr(1);
+    EXPECT_NE(shipped_set.first_file.find(width), std::string::npos) << what << ": no " << width.substr(1);
+  }
+
   PageSet png_set;
   const Page png = print(driver_as(shipped, "png", "%n-%p.png"), "png", &png_set);
   ASSERT_FALSE(png.empty()) << what;
