@@ -10,11 +10,13 @@ int pnm_encode_page(const PageImage& page, Bytes* out) {
   char header[64];
   if (page.bits_per_pixel == 1) {
     std::snprintf(header, sizeof header, "P4\n%d %d\n", page.width, page.height);
+    const std::size_t pbm_row = (static_cast<std::size_t>(page.width) + 7) / 8;
+    // Room for the whole image at once, rather than growing row by row.
+    out->reserve(out->size() + std::strlen(header) + pbm_row * static_cast<std::size_t>(page.height));
     out->insert(out->end(), header, header + std::strlen(header));
     Bytes storage;
     std::size_t row_bytes = 0;
     const uint8_t* rows = ink_rows(page, &storage, &row_bytes);
-    const std::size_t pbm_row = (static_cast<std::size_t>(page.width) + 7) / 8;
     for (int y = 0; y < page.height; ++y) {
       const uint8_t* row = rows + static_cast<std::size_t>(y) * row_bytes;
       out->insert(out->end(), row, row + pbm_row);

@@ -112,5 +112,9 @@ void* platform_map_pages(std::size_t size, std::size_t alignment) {
   if (aligned > start) munmap(mapped, aligned - start);
   const uintptr_t end = start + span;
   if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+  // Whole large pages (2 MiB): one fault then backs 2 MiB instead of 4 KiB.
+  constexpr std::size_t LARGE_PAGE = std::size_t{2} << 20;
+  if (alignment % LARGE_PAGE == 0 && size % LARGE_PAGE == 0)
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 }

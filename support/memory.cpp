@@ -127,7 +127,9 @@ int map_slabs() {
     slabs.table = table;
     slabs.capacity = capacity;
   }
-  auto* pages = static_cast<unsigned char*>(platform_map_pages(SLABS_PER_MAPPING * SLAB_BYTES, SLAB_BYTES));
+  // Aligned to its own size, so that the host may back it with large pages.
+  auto* pages = static_cast<unsigned char*>(
+      platform_map_pages(SLABS_PER_MAPPING * SLAB_BYTES, SLABS_PER_MAPPING * SLAB_BYTES));
   if (pages == nullptr) return 0;
   poison(pages, SLABS_PER_MAPPING * SLAB_BYTES);
   // Into the empty list so that the lowest is taken first.
