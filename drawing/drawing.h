@@ -297,6 +297,9 @@ struct DrawingState {
   int16_t drawing_loaded = 0;
   // The completed, lower-cased path of the drawing being loaded.
   char full_path[PATH_BUFFER_SIZE] = {};
+  // The base name of the host file loaded when the name given named it as
+  // written (a long name is not cut to 8 characters); empty otherwise.
+  char host_base_name[256] = {};
   // The version of the last file whose logo was accepted.
   int16_t drawing_version = 100;
 };
@@ -313,6 +316,7 @@ inline NameNode*& range_names = drawing_state.range_names;
 inline NameNode*& layer_names = drawing_state.layer_names;
 inline int16_t& drawing_loaded = drawing_state.drawing_loaded;
 inline char (&full_path)[PATH_BUFFER_SIZE] = drawing_state.full_path;
+inline char (&host_base_name)[256] = drawing_state.host_base_name;
 inline int16_t& drawing_version = drawing_state.drawing_version;
 
 // Frees every list, name and view name and puts drawing_state back as it

@@ -71,8 +71,13 @@ int dot_file_load(const char* name) {
   for (char* c = full_path; *c != '\0'; ++c) {
     *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
   }
-  std::FILE* stream;
-  if (!open_file(&stream, "rb", full_path)) return 0;
+  // A name that names a host file as written is that file: cut to 8.3 it
+  // could match another one that begins alike.
+  char base[sizeof host_base_name] = {};
+  std::FILE* stream = platform_open_exact_file(name, ".dwg", base, sizeof base);
+  const bool exact = stream != nullptr;
+  if (!exact && !open_file(&stream, "rb", full_path)) return 0;
+  copy_bounded(host_base_name, exact ? base : "", sizeof host_base_name);
   clear_drawing();
 
   drawing_file_from_stream(&load_cursor, stream);

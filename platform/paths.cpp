@@ -208,6 +208,30 @@ int platform_host_path(const char* dos_path, char* out, std::size_t out_size) {
   return 1;
 }
 
+std::FILE* platform_open_exact_file(const char* name, const char* default_ext, char* base,
+                                    std::size_t base_size) {
+  if (name == nullptr || name[0] == '\0' || std::strchr(name, ':') != nullptr ||
+      std::strchr(name, '\\') != nullptr || base == nullptr || base_size == 0) {
+    return nullptr;
+  }
+  std::string path = name;
+  const std::size_t slash = path.rfind('/');
+  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (file.empty() || file == "." || file == "..") return nullptr;
+  if (file.find('.') == std::string::npos && default_ext != nullptr) {
+    path += default_ext;
+    file += default_ext;
+  }
+  if (path.size() >= PLATFORM_PATH_SIZE) return nullptr;
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  std::FILE* handle = std::fopen(path.c_str(), "rb");
+  if (handle == nullptr) return nullptr;
+  const std::string stem = file.substr(0, file.rfind('.'));
+  std::snprintf(base, base_size, "%s", stem.c_str());
+  return handle;
+}
+
 std::FILE* platform_open_file(const char* dos_path, const char* mode) {
   std::string host;
   if (!map_dos_path(dos_path, &host)) return nullptr;

@@ -172,6 +172,15 @@ int platform_drive_names_root(char letter);
 // fit in `out_size` or the path is not in DOS form.
 int platform_host_path(const char* dos_path, char* out, std::size_t out_size);
 
+// Opens for reading the host file that `name` names as it is written, when
+// it is one: a host path (absolute, or from the working directory; no
+// drive and no backslash) of an existing regular file, `default_ext` added
+// when the name has none. Its base name without the extension goes to
+// `base` of `base_size` characters. Null when the name names no such file,
+// which then goes the way of DOS names (cut to 8.3, matched by prefix).
+std::FILE* platform_open_exact_file(const char* name, const char* default_ext, char* base,
+                                    std::size_t base_size);
+
 // Opens the file a DOS path names, with a stdio mode ("r", "rb", "w", ...);
 // null on failure.
 std::FILE* platform_open_file(const char* dos_path, const char* mode);

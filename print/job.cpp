@@ -87,9 +87,14 @@ int setup_strip(int length, int offset) {
   return setup_printer(attr_table);
 }
 
-// The drawing's base name: the last component of its path without the
+// The drawing's base name: the host file's own when the drawing was named
+// as written, else the last component of its DOS path, without the
 // extension.
 void set_job_name() {
+  if (host_base_name[0] != '\0') {
+    gk_set_job_name(host_base_name);
+    return;
+  }
   const char* name = full_path;
   for (const char* p = full_path; *p; ++p)
     if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;

@@ -153,14 +153,14 @@ std::string driver_as(const std::string& driver, const std::string& format, cons
 BatchPrint print_drawing(const ScratchDir& dir, const std::string& drawing, const PrintSetup& setup,
                          const std::vector<std::pair<std::string, std::string>>& environment) {
   BatchPrint result;
-  dir.add_file("drawing.dwg", drawing);
+  dir.add_file(setup.drawing_file, drawing);
   dir.add_file("vntdot.cnf", configuration_text(setup));
   // Kernel files are looked up in the working directory first.
   if (!setup.driver_text.empty()) {
     dir.add_file(band_row(setup) ? "test.prn" : printer_entry(setup.printer).driver, setup.driver_text);
   }
   const std::set<std::string> before = names_in(dir.path());
-  std::vector<std::string> arguments = {"drawing.dwg", "-b"};
+  std::vector<std::string> arguments = {setup.drawing_file, "-b"};
   arguments.insert(arguments.end(), setup.options.begin(), setup.options.end());
   result.outcome = run_program(VNTDOT_BINARY, arguments, dir.path(), environment);
   for (const std::string& name : names_in(dir.path())) {

@@ -23,6 +23,7 @@ struct PrintSetup {
   int grids = 0;
   int xmax = 0, ymax = 0;  // the page in dots (portrait); 0: the row's
   std::vector<std::string> options;  // more command-line options, such as "-t"
+  std::string drawing_file = "drawing.dwg";  // the name the drawing is saved and printed under
   // A driver of the test's own in place of the shipped one (written under
   // the shipped driver's name into the directory), or empty. For a row that
   // the printer prints by direct band output, the driver is made the
@@ -74,8 +75,8 @@ struct BatchPrint {
   std::vector<std::string> files;  // names of the files it made, sorted
 };
 
-// Writes `drawing` (the file's bytes) as "drawing.dwg" and the set-up's
-// configuration as vntdot.cnf into `dir`, runs `vntdot drawing.dwg -b` (and
+// Writes `drawing` (the file's bytes) under the set-up's drawing file name
+// and its configuration as vntdot.cnf into `dir`, runs `vntdot NAME -b` (and
 // the set-up's options) there with the environment given, and lists the new
 // files.
 BatchPrint print_drawing(const ScratchDir& dir, const std::string& drawing, const PrintSetup& setup,
