@@ -72,6 +72,7 @@ struct Slab {
   uint32_t live = 0;      // live blocks
   uint32_t fresh = 0;     // slots from this one on were never handed out
   uint32_t freed = 0;     // 1 + the slot freed last, 0 when none; a freed slot holds the next such number
+  uint32_t clean = 0;     // 1 while the slab's memory was never used: its fresh slots are zero
 };
 
 uint64_t* live_bits(Slab* slab) {
@@ -137,6 +138,7 @@ int map_slabs() {
     unsigned char* base = pages + i * SLAB_BYTES;
     unpoison(base, sizeof(Slab));
     Slab* slab = new (base) Slab;
+    slab->clean = 1;
     slab->next = slabs.empty;
     slabs.empty = slab;
     table_slab(slabs.table, slabs.capacity, slab);
@@ -173,7 +175,9 @@ Slab* new_slab(uint16_t size) {
   const uint32_t bit_bytes = (most + 63) / 64 * 8;
   const uint32_t first =
       (static_cast<uint32_t>(sizeof(Slab)) + bit_bytes + SLOT_START_ALIGNMENT - 1) & ~(SLOT_START_ALIGNMENT - 1);
+  const uint32_t clean = slab->clean;
   *slab = Slab{};
+  slab->clean = clean;
   slab->size = size;
   slab->stride = stride;
   slab->first = first;
@@ -202,12 +206,14 @@ void* slab_alloc(uint16_t size) {
     block = slot_address(slab, slot);
     unpoison(block, size < 4 ? 4 : size);
     std::memcpy(&slab->freed, block, sizeof slab->freed);
+    std::memset(block, 0, size);
   } else {
     slot = slab->fresh++;
     block = slot_address(slab, slot);
     unpoison(block, size);
+    // A slot of memory never used is zero as the host gave it.
+    if (!slab->clean) std::memset(block, 0, size);
   }
-  std::memset(block, 0, size);
   poison(block + size, slab->stride - size);
   live_bits(slab)[slot / 64] |= uint64_t{1} << (slot % 64);
   ++slab->live;
@@ -241,6 +247,7 @@ void slab_release(Slab* slab, uint32_t slot) {
   if (slab->live == 0) {
     unlink_with_room(slab);
     slab->size = 0;
+    slab->clean = 0;
     slab->next = slabs.empty;
     slabs.empty = slab;
   }
