@@ -152,6 +152,89 @@ inline double run_other(const ConicPath& path, const ConicRun& run, double c) {
   return settle(cut, pixel_floor(cut.across_centre + run.side * reach * std::sqrt(std::max(0.0, 1.0 - cut.along))));
 }
 
+// ---------------------------------------------------------------------------
+// The fast walk along a run
+// ---------------------------------------------------------------------------
+//
+// Walking a run row by row (or column by column), the test of settle()
+// compares the equation's part across the run at a pixel edge,
+// E(o) = square((o - across_centre) * across_inverse), with the part the row
+// leaves for it, L(c) = 1 - square((c + 0.5 - along_centre) * along_inverse).
+// Both are quadratics, so from one row to the next and from one edge to the
+// next they change by first differences that themselves change by a
+// constant: the walk keeps them by additions. The running values stay within
+// WALK_DRIFT of the values settle() computes (they are worked out afresh
+// every WALK_RESEED rows); a comparison closer than WALK_GUARD is left to
+// settle() itself, so every pixel is the one settle() finds.
+
+constexpr double WALK_LIMIT = 1099511627776.0;  // 2^40: coordinates and radii below it keep o + 1 exact
+constexpr int WALK_RESEED = 64;                 // rows between fresh values
+constexpr double WALK_GUARD = 1e-9;             // far above the drift of WALK_RESEED additions
+constexpr double WALK_REACH = 16.0;             // E beyond it: the edge lies radii from the curve
+
+// Whether the runs of `path` may be walked by additions: radii of a pixel or
+// more (the second differences, 2 / radius^2, stay small) and every
+// coordinate far below 2^53.
+bool fast_walk_fits(const ConicPath& path) {
+  return path.rx >= 1.0 && path.ry >= 1.0 && path.rx < WALK_LIMIT && path.ry < WALK_LIMIT &&
+         std::fabs(path.cu) < WALK_LIMIT && std::fabs(path.cv) < WALK_LIMIT;
+}
+
+// The running values of a walk at pixel `other` of row or column `c`.
+struct RunWalk {
+  double other = 0.0;
+  double near = 0.0, far = 0.0, edge_step = 0.0;  // E(other), E(other + 1), E(other + 1) - E(other)
+  double edge_curve = 0.0;                        // E's second difference
+  double limit = 0.0, limit_step = 0.0;           // L(c), L(c + step) - L(c)
+  double limit_curve = 0.0;                       // L's second difference
+};
+
+// Fresh values of the walk at pixel `other` of row or column `c`, as
+// settle() computes them.
+RunWalk run_walk(const ConicPath& path, const ConicRun& run, double c, double other) {
+  const RunCut cut = run_cut(path, run, c);
+  RunWalk w;
+  w.other = other;
+  w.near = square((other - cut.across_centre) * cut.across_inverse);
+  w.far = square((other + 1.0 - cut.across_centre) * cut.across_inverse);
+  w.edge_step = w.far - w.near;
+  w.edge_curve = 2.0 * cut.across_inverse * cut.across_inverse;
+  w.limit = 1.0 - cut.along;
+  w.limit_step = (1.0 - run_cut(path, run, c + run.step).along) - w.limit;
+  const double along_inverse = run.rows ? path.inverse_ry : path.inverse_rx;
+  w.limit_curve = -2.0 * along_inverse * along_inverse;
+  return w;
+}
+
+// One row of the walk: the moves of settle() on the running values. 0 when
+// a comparison falls within the guard (the walk is then left as it was).
+inline int walk_settle(RunWalk* w, double side) {
+  RunWalk t = *w;
+  for (int moves = 0; moves < 4; ++moves) {
+    const double in_margin = t.near - t.limit, out_margin = t.far - t.limit;
+    // Also left to settle(): running values far from the curve, where the
+    // drift is no longer small.
+    if (std::fabs(in_margin) < WALK_GUARD || std::fabs(out_margin) < WALK_GUARD || !(t.far < WALK_REACH)) return 0;
+    const bool in = side > 0 ? in_margin >= 0.0 : in_margin < 0.0;
+    const bool out = side > 0 ? out_margin < 0.0 : out_margin >= 0.0;
+    if (in) {
+      t.other -= 1.0;
+      t.far = t.near;
+      t.edge_step -= t.edge_curve;
+      t.near -= t.edge_step;
+    } else if (out) {
+      t.other += 1.0;
+      t.near = t.far;
+      t.edge_step += t.edge_curve;
+      t.far += t.edge_step;
+    } else {
+      break;
+    }
+  }
+  *w = t;
+  return 1;
+}
+
 Pixel run_pixel_at(const ConicPath& path, const ConicRun& run, double index) {
   const double c = run.first + run.step * index;
   const double other = run_other(path, run, c);
@@ -283,6 +366,57 @@ void paint(const PathStroke& s, const Pixel& pixel, double index) {
   kernel_put_pixel(static_cast<int>(pixel.x), static_cast<int>(pixel.y), stroke_color(s, index));
 }
 
+// paint_run() for a solid pen on a path that fast_walk_fits(): the `count`
+// pixels of `run` from path index `lo` (all within the clipping rectangle's
+// rows or columns), found by the walk of additions and painted straight into
+// the raster. The readable form:
+//
+//   for (n = 0; n < count; ++n) {
+//     c = run.first + run.step * (lo + n - run.offset);
+//     other = n == 0 ? run_other(path, run, c) : settle(run_cut(path, run, c), other);
+//     if (other within the clipping rectangle) kernel_put_pixel(the pixel, s.pen.color);
+//   }
+void walk_run(const PathStroke& s, const ConicRun& run, double lo, int64_t count) {
+  const ConicPath& path = *s.path;
+  const int rows = run.rows;
+  const double side = run.side, step = run.step;
+  const double c0 = run.first + run.step * (lo - run.offset);
+  const double other_lo = rows ? k.clip_x1 : k.clip_y1, other_hi = rows ? k.clip_x2 : k.clip_y2;
+  uint8_t* const pixels = k.raster.pixels;
+  const std::size_t row_bytes = k.raster.row_bytes;
+  const int bits = k.raster.bits_per_pixel;
+  const int origin_x = k.origin_x, origin_y = k.origin_y;
+  const int color = s.pen.color;
+  RunWalk w;
+  int fresh = 0;
+  double other = 0.0;
+  for (int64_t n = 0; n < count; ++n) {
+    const double c = c0 + step * static_cast<double>(n);
+    int settled = 0;
+    if (fresh > 0) {
+      w.limit += w.limit_step;
+      w.limit_step += w.limit_curve;
+      settled = walk_settle(&w, side);
+    }
+    if (settled) {
+      other = w.other;
+      --fresh;
+    } else {
+      other = n == 0 ? run_other(path, run, c) : settle(run_cut(path, run, c), other);
+      w = run_walk(path, run, c, other);
+      fresh = WALK_RESEED;
+    }
+    if (!(other >= other_lo && other <= other_hi)) continue;
+    const int x = (rows ? static_cast<int>(other) : static_cast<int>(c)) - origin_x;
+    const int y = (rows ? static_cast<int>(c) : static_cast<int>(other)) - origin_y;
+    const std::size_t bit = static_cast<std::size_t>(x) * bits;
+    const int shift = 8 - bits - static_cast<int>(bit & 7);
+    const uint8_t mask = static_cast<uint8_t>(((1 << bits) - 1) << shift);
+    uint8_t& byte = pixels[static_cast<std::size_t>(y) * row_bytes + (bit >> 3)];
+    byte = static_cast<uint8_t>((byte & ~mask) | ((color << shift) & mask));
+  }
+}
+
 // Paints the pixels of `run` whose path indices lie in s.from..s.to and
 // whose pixels lie in the clipping rectangle.
 void paint_run(const PathStroke& s, const ConicRun& run) {
@@ -303,6 +437,15 @@ void paint_run(const PathStroke& s, const ConicRun& run) {
   // count stays within the clipping rectangle's extent all the same.
   const double extent = clip_hi - clip_lo + 1;
   const int64_t count = static_cast<int64_t>(std::min(hi - lo, extent)) + 1;
+  // The walk takes every row or column from lo on, so they must all lie in
+  // the clipping rectangle (they do unless indices lose whole numbers).
+  const double c_first = run.first + run.step * (lo - run.offset);
+  const double c_last = c_first + run.step * static_cast<double>(count - 1);
+  if (kernel_arc_reference_walk == 0 && solid && fast_walk_fits(*s.path) && c_first >= clip_lo &&
+      c_first <= clip_hi && c_last >= clip_lo && c_last <= clip_hi) {
+    walk_run(s, run, lo, count);
+    return;
+  }
   double other = 0.0;
   for (int64_t n = 0; n < count; ++n) {
     const double p = lo + static_cast<double>(n);
@@ -423,6 +566,8 @@ void stroke_arc(int operation, double radius, double start, double sweep, int fu
 }
 
 }  // namespace
+
+int kernel_arc_reference_walk = 0;
 
 void gk_circle(double radius) { stroke_arc(GK_OP_CIRCLE, radius, 0.0, TWO_PI, 1); }
 

@@ -234,6 +234,15 @@ void kernel_fill_span(int y, int x1, int x2, int color);
 inline void kernel_put_pixel(int x, int y, int color);
 
 // ---------------------------------------------------------------------------
+// Arcs (kernel_arc.cpp)
+// ---------------------------------------------------------------------------
+
+// 1: one-pixel circles and arcs settle every pixel by walking from the one
+// before (the plain, slow form the fast walk is checked against); 0 (the
+// default): the fast walk. Both paint the same pixels.
+extern int kernel_arc_reference_walk;
+
+// ---------------------------------------------------------------------------
 // Window (kernel_window.cpp)
 // ---------------------------------------------------------------------------
 
