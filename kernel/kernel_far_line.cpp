@@ -45,7 +45,7 @@ Big from_int(int64_t value) {
 
 // A finite double that holds a whole number, exactly.
 Big from_whole(double value) {
-  if (std::fabs(value) < 9e18) return from_int(static_cast<int64_t>(value));
+  if (std::fabs(value) < 9223372036854775808.0) return from_int(static_cast<int64_t>(value));  // 2^63
   int exponent = 0;
   const double fraction = std::frexp(std::fabs(value), &exponent);  // 0.5 <= fraction < 1
   uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 64));

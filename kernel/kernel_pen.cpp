@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "kernel/kernel_internal.h"
 
@@ -219,6 +220,49 @@ void styled_row(const WideSegment& w, int j, int a, int b) {
   }
 }
 
+// A short pattern's colour at each position of its period, for rows whose
+// runs change every few pixels: there each pixel is worked out on its own.
+constexpr int SHORT_PERIOD = 256;
+
+struct PixelPattern {
+  int64_t period = 1;
+  double inverse = 1.0;  // 1 / period
+  int colors[SHORT_PERIOD] = {};
+};
+
+// Whether the runs of a styled segment change so often along a row that
+// pixel by pixel beats span by span (a change every eight pixels or more
+// often), and the colours it then needs.
+int pixel_pattern(const WideSegment& w, PixelPattern* pattern) {
+  const LineStyle& style = *w.style;
+  if (style.period > SHORT_PERIOD || !(w.length2 > 0.0)) return 0;
+  const double per_column = std::fabs(w.du) * w.steps / w.length2;  // positions a column
+  if (per_column * style.run_count * 8.0 < style.period) return 0;
+  pattern->period = style.period;
+  pattern->inverse = 1.0 / style.period;
+  int q = 0;
+  for (int run = 0; run < style.run_count; ++run)
+    for (int n = 0; n < style.runs[run].length; ++n) pattern->colors[q++] = kernel_run_color(style.runs[run], w.pen->color);
+  return 1;
+}
+
+// Paints columns a..b of row j pixel by pixel, each at the run of its own
+// position (the very expression of row_position), the position's whole
+// part reduced modulo the period by a multiplication and a correction.
+void pixel_row(const WideSegment& w, const PixelPattern& pattern, int j, int a, int b) {
+  const double row_dot = (j + 0.5 - w.ends.v0) * w.dv;
+  const double u0 = w.ends.u0, du = w.du, length2 = w.length2, phase = w.phase, steps = w.steps;
+  const int64_t period = pattern.period;
+  for (int i = a; i <= b; ++i) {
+    const double t = std::clamp(((i + 0.5 - u0) * du + row_dot) / length2, 0.0, 1.0);
+    const int64_t q = static_cast<int64_t>(phase + t * steps);  // positions are never negative
+    int64_t r = q - period * static_cast<int64_t>(static_cast<double>(q) * pattern.inverse);
+    r += r < 0 ? period : 0;
+    r -= r >= period ? period : 0;
+    kernel_put_pixel(i, j, pattern.colors[r]);
+  }
+}
+
 }  // namespace
 
 void kernel_pen_dot(double u, double v, int width, int color) {
@@ -237,6 +281,8 @@ void kernel_pen_dot(double u, double v, int width, int color) {
 
 void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, double phase, double steps) {
   const WideSegment w = wide_segment(segment, pen, phase, steps);
+  PixelPattern pattern;
+  const int by_pixel = w.style && pixel_pattern(w, &pattern);
   int rows[2];
   row_range(w.v_lo, w.v_hi, w.r, rows);
   for (int j = rows[0]; j <= rows[1]; ++j) {
@@ -245,6 +291,7 @@ void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, dou
     int columns[2];
     if (!column_range(span, columns)) continue;
     if (!w.style) kernel_fill_span(j, columns[0], columns[1], pen.color);
+    else if (by_pixel) pixel_row(w, pattern, j, columns[0], columns[1]);
     else styled_row(w, j, columns[0], columns[1]);
   }
 }
