@@ -36,6 +36,12 @@ struct WideSegment {
   const LineStyle* style = nullptr;  // null: solid
   double phase = 0.0, steps = 0.0;
   double du = 0.0, dv = 0.0, length2 = 0.0;
+  // The guessed position of a row (see RowGuess): positions a unit of
+  // the numerator, and the bound on the guess's error in any row and column
+  // of the clipping rectangle.
+  double per_step = 0.0, guess_slope = 0.0, guess_first = 0.0, guess_last = 0.0;
+  double guess_columns = 0.0;  // 1 / guess_slope: columns a position
+  double guess_error = INFINITY;  // infinite: never trusted
 };
 
 WideSegment wide_segment(const DeviceSegment& ends, const StrokePen& pen, double phase, double steps) {
@@ -66,6 +72,23 @@ WideSegment wide_segment(const DeviceSegment& ends, const StrokePen& pen, double
   w.du = du;
   w.dv = dv;
   w.length2 = length2;
+  // The guess of a row is phase + ((0.5 - u0) du + row_dot) per_step +
+  // column x guess_slope; its error is bounded by a generous multiple of
+  // the rounding unit times the largest magnitude any step of either way of
+  // computing a position meets in the clipping rectangle.
+  w.per_step = steps / length2;
+  w.guess_slope = du * w.per_step;
+  w.guess_columns = 1.0 / w.guess_slope;
+  w.guess_first = std::min(phase, phase + steps);
+  w.guess_last = std::max(phase, phase + steps);
+  const double column = std::max(std::fabs(static_cast<double>(k.clip_x1)), std::fabs(static_cast<double>(k.clip_x2))) + 1.0;
+  const double row = std::max(std::fabs(static_cast<double>(k.clip_y1)), std::fabs(static_cast<double>(k.clip_y2))) + 1.0;
+  const double row_dot = (row + std::fabs(ends.v0)) * std::fabs(dv);
+  const double numerator = (column + std::fabs(ends.u0)) * std::fabs(du) + row_dot;
+  const double per_step_size = std::fabs(w.per_step);
+  const double size = 2.0 * (std::fabs(phase) + std::fabs(steps) + per_step_size * numerator) + column * std::fabs(w.guess_slope);
+  const double error = size * 0x1p-40;
+  if (std::isfinite(error)) w.guess_error = error;
   return w;
 }
 
@@ -179,21 +202,15 @@ struct RowGuess {
   double error = INFINITY;         // infinite: never trusted
 };
 
-RowGuess row_guess(const StyledRow& row, int a, int b) {
+RowGuess row_guess(const StyledRow& row) {
   const WideSegment& w = *row.w;
   RowGuess g;
   if (!(w.length2 > 0.0)) return g;
-  const double per_step = w.steps / w.length2;
-  g.slope = w.du * per_step;
-  g.base = w.phase + ((0.5 - w.ends.u0) * w.du + row.row_dot) * per_step;
-  const double end = w.phase + w.steps;
-  g.first = std::min(w.phase, end);
-  g.last = std::max(w.phase, end);
-  const double column = std::max(std::fabs(static_cast<double>(a)), std::fabs(static_cast<double>(b))) + 1.0;
-  const double size = std::fabs(w.phase) + std::fabs(w.steps) + std::fabs(g.base) + column * std::fabs(g.slope) +
-                      std::fabs(per_step) * (std::fabs(w.du) * (column + std::fabs(w.ends.u0)) + std::fabs(row.row_dot));
-  const double error = size * 0x1p-40;
-  if (std::isfinite(error)) g.error = error;
+  g.slope = w.guess_slope;
+  g.base = w.phase + ((0.5 - w.ends.u0) * w.du + row.row_dot) * w.per_step;
+  g.first = w.guess_first;
+  g.last = w.guess_last;
+  g.error = w.guess_error;
   return g;
 }
 
@@ -229,37 +246,45 @@ void styled_row(const WideSegment& w, int j, int a, int b) {
   StyledRow row;
   row.w = &w;
   row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
+  const RowGuess g = row_guess(row);
+  // The position is monotone in the column: rising when forward, else
+  // falling. So every column after the first of a span is past the bound
+  // the span started from, and only the bound ahead needs deciding.
   const int forward = w.du * w.steps >= 0.0;
   const int moving = w.du != 0.0 && w.steps != 0.0 && w.length2 > 0.0;
-  // Column = position x per_position + offset, before clamping.
-  const double per_position = moving ? w.length2 / (w.steps * w.du) : 0.0;
-  const double offset = moving ? -w.phase * per_position - row.row_dot / w.du + w.ends.u0 - 0.5 : 0.0;
-  const RowGuess g = row_guess(row, a, b);
+  // Column = position x per_position + offset, before clamping (a guess).
+  const double per_position = moving ? w.guess_columns : 0.0;
+  const double offset = moving ? -g.base * per_position : 0.0;
   locate_run(&row, whole_position(row, g, a));
-  auto inside = [&row, &g](int i) {
-    return position_at_least(row, g, i, row.lo) && !position_at_least(row, g, i, row.hi);
+  auto beyond = [&row, &g, forward](int i) {
+    return forward ? position_at_least(row, g, i, row.hi) : !position_at_least(row, g, i, row.lo);
   };
   const LineStyle& style = *w.style;
   int i = a;
   while (i <= b) {
     int end = b + 1;  // the first column outside the run
     if (moving && i < b) {
-      double guess = std::ceil((forward ? row.hi : row.lo) * per_position + offset);
-      if (!(guess > i)) guess = i + 1;
-      if (guess > b + 1) guess = b + 1;
-      end = static_cast<int>(guess);
-      while (end > i + 1 && !inside(end - 1)) --end;
-      while (end <= b && inside(end)) ++end;
+      // end = clamp(ceil(guess), i + 1, b + 1), the ceiling taken by a
+      // truncation once the guess is known to lie between the two.
+      const double guess = (forward ? row.hi : row.lo) * per_position + offset;
+      if (!(guess > i)) {
+        end = i + 1;
+      } else if (guess < b + 1) {
+        end = static_cast<int>(guess);
+        end += end < guess;
+      }
+      while (end > i + 1 && beyond(end - 1)) --end;
+      while (end <= b && !beyond(end)) ++end;
     }
     kernel_fill_span(j, i, end - 1, kernel_run_color(style.runs[row.run], w.pen->color));
     i = end;
     if (i > b) break;
-    // Column i lies outside the run; mostly in its neighbour in the
-    // direction of travel.
+    // Column i lies past the run; mostly in its neighbour in the direction
+    // of travel, which starts (ends) at the bound just passed.
     const int next = forward ? (row.run + 1) % style.run_count : (row.run + style.run_count - 1) % style.run_count;
     const double length = style.runs[next].length;
     const double lo = forward ? row.hi : row.lo - length;
-    if (position_at_least(row, g, i, lo) && !position_at_least(row, g, i, lo + length)) {
+    if (forward ? !position_at_least(row, g, i, lo + length) : position_at_least(row, g, i, lo)) {
       row.run = next;
       row.lo = lo;
       row.hi = lo + length;
@@ -316,7 +341,7 @@ void pixel_row(const WideSegment& w, const PixelPattern& pattern, int j, int a, 
   StyledRow row;
   row.w = &w;
   row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
-  const RowGuess g = row_guess(row, a, b);
+  const RowGuess g = row_guess(row);
   const int64_t period = pattern.period;
   const int bits = k.raster.bits_per_pixel;
   const int value_mask = (1 << bits) - 1;
