@@ -14,6 +14,7 @@
 #include <string>
 #include <strings.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -118,6 +119,9 @@ struct ConsoleState {
   std::string script;
   std::size_t script_position = 0;
   std::size_t script_ahead = 0;  // script positions below this are typed ahead
+  // key_waiting_throttled: until when (coarse clock, ns) the terminal is not
+  // asked again after a poll that found no key.
+  int64_t quiet_until = 0;
 };
 
 ConsoleState console;
@@ -412,6 +416,21 @@ int key_waiting() {
   if (console.input_ended || !input_is_terminal()) return 0;
   pollfd ready = {STDIN_FILENO, POLLIN, 0};
   return poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) ? 1 : 0;
+}
+
+int key_waiting_throttled() {
+  // A coarse clock is read without a system call, and a key still shows
+  // within two hundredths of a second.
+  constexpr int64_t QUIET_NS = 20'000'000;
+  if (!console.keys_pending.empty() || !console.raw_pending.empty() || console.scripted) return key_waiting();
+  if (console.input_ended || !input_is_terminal()) return 0;
+  timespec now_spec{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now_spec);
+  const int64_t now = static_cast<int64_t>(now_spec.tv_sec) * 1'000'000'000 + now_spec.tv_nsec;
+  if (now < console.quiet_until) return 0;
+  const int waiting = key_waiting();
+  if (!waiting) console.quiet_until = now + QUIET_NS;
+  return waiting;
 }
 
 int console_input_ended() {

@@ -69,6 +69,11 @@ int console_read_key();
 // input is not a terminal (typed-ahead input answers prompts, it never
 // cancels).
 int key_waiting();
+// key_waiting for loops that ask after every small piece of work: after a
+// look at the terminal that found no key it answers 0 for the next 20 ms
+// without asking the terminal again (each look is a system call). Pending,
+// scripted and non-terminal input answer as key_waiting does.
+int key_waiting_throttled();
 // 1 once a read has met the end of the input.
 int console_input_ended();
 

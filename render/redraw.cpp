@@ -55,7 +55,7 @@ int sweep_list(EntityNode* list, int attributes, Sweep sweep) {
     draw_node(node, attributes, sweep);
     node = node->next;
     if (node == first) return 1;
-    if (key_waiting()) {
+    if (key_waiting_throttled()) {
       print_aborted = 1;
       return 0;
     }

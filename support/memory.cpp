@@ -10,9 +10,8 @@
 #include "platform/platform.h"
 #include "support/support.h"
 
-// Under AddressSanitizer the slots get poisoned gaps between them and are
-// poisoned while free, so that overruns and use after release are caught as
-// they are in blocks of the host allocator.
+// Under AddressSanitizer every block comes from the host allocator, whose
+// blocks the sanitizer watches for overruns, use after release and leaks.
 #if defined(__SANITIZE_ADDRESS__)
 #define VNTDOT_ASAN 1
 #elif defined(__has_feature)
@@ -20,20 +19,13 @@
 #define VNTDOT_ASAN 1
 #endif
 #endif
-#ifdef VNTDOT_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace {
 
 #ifdef VNTDOT_ASAN
-constexpr uint32_t SLOT_GAP = 16;
-void poison(const void* at, std::size_t bytes) { ASAN_POISON_MEMORY_REGION(at, bytes); }
-void unpoison(const void* at, std::size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(at, bytes); }
+constexpr bool USE_SLABS = false;
 #else
-constexpr uint32_t SLOT_GAP = 0;
-void poison(const void*, std::size_t) {}
-void unpoison(const void*, std::size_t) {}
+constexpr bool USE_SLABS = true;
 #endif
 
 // ---------------------------------------------------------------------------
@@ -132,11 +124,9 @@ int map_slabs() {
   auto* pages = static_cast<unsigned char*>(
       platform_map_pages(SLABS_PER_MAPPING * SLAB_BYTES, SLABS_PER_MAPPING * SLAB_BYTES));
   if (pages == nullptr) return 0;
-  poison(pages, SLABS_PER_MAPPING * SLAB_BYTES);
   // Into the empty list so that the lowest is taken first.
   for (std::size_t i = SLABS_PER_MAPPING; i-- > 0;) {
     unsigned char* base = pages + i * SLAB_BYTES;
-    unpoison(base, sizeof(Slab));
     Slab* slab = new (base) Slab;
     slab->clean = 1;
     slab->next = slabs.empty;
@@ -168,7 +158,7 @@ Slab* new_slab(uint16_t size) {
   if (slabs.empty == nullptr && !map_slabs()) return nullptr;
   Slab* slab = slabs.empty;
   slabs.empty = slab->next;
-  const uint32_t stride = SLOT_GAP != 0 ? ((size + 15u) & ~15u) + SLOT_GAP : (size < 4 ? 4u : size);
+  const uint32_t stride = size < 4 ? 4u : size;
   // The live bits take one bit of every slot the rest of the slab could
   // hold; the slots start after them, at the next multiple of 64 bytes.
   const uint32_t most = static_cast<uint32_t>((SLAB_BYTES - sizeof(Slab)) / stride);
@@ -182,8 +172,6 @@ Slab* new_slab(uint16_t size) {
   slab->stride = stride;
   slab->first = first;
   slab->capacity = static_cast<uint32_t>((SLAB_BYTES - first) / stride);
-  unpoison(live_bits(slab), bit_bytes);
-  poison(reinterpret_cast<unsigned char*>(slab) + first, SLAB_BYTES - first);
   // A slab emptied by another size may hold old blocks where its bits go.
   std::memset(live_bits(slab), 0, bit_bytes);
   link_with_room(slab);
@@ -204,17 +192,14 @@ void* slab_alloc(uint16_t size) {
   if (slab->freed != 0) {
     slot = slab->freed - 1;
     block = slot_address(slab, slot);
-    unpoison(block, size < 4 ? 4 : size);
     std::memcpy(&slab->freed, block, sizeof slab->freed);
     std::memset(block, 0, size);
   } else {
     slot = slab->fresh++;
     block = slot_address(slab, slot);
-    unpoison(block, size);
     // A slot of memory never used is zero as the host gave it.
     if (!slab->clean) std::memset(block, 0, size);
   }
-  poison(block + size, slab->stride - size);
   live_bits(slab)[slot / 64] |= uint64_t{1} << (slot % 64);
   ++slab->live;
   ++slabs.live;
@@ -237,9 +222,7 @@ int64_t live_slot(Slab* slab, const void* block) {
 void slab_release(Slab* slab, uint32_t slot) {
   live_bits(slab)[slot / 64] &= ~(uint64_t{1} << (slot % 64));
   unsigned char* block = slot_address(slab, slot);
-  unpoison(block, 4);
   std::memcpy(block, &slab->freed, sizeof slab->freed);
-  poison(block, slab->stride);
   slab->freed = slot + 1;
   if (slab->live == slab->capacity) link_with_room(slab);
   --slab->live;
@@ -368,7 +351,7 @@ int32_t block_cost(uint16_t size) {
 // host or the registry has no room.
 void* allocate_block(uint16_t size) {
   if (mem_refuse_hook != nullptr && mem_refuse_hook(size) != 0) return nullptr;
-  if (size <= LARGEST_SLAB_BLOCK) return slab_alloc(size);
+  if (USE_SLABS && size <= LARGEST_SLAB_BLOCK) return slab_alloc(size);
   void* block = platform_alloc_zeroed(size);
   if (block == nullptr) return nullptr;
   if (!packable(block) || !register_block(block, size)) {

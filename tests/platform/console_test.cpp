@@ -112,6 +112,19 @@ TEST_F(ConsoleTest, SecondByteOfAnExtendedKeyIsWaiting) {
   EXPECT_EQ(key_waiting(), 0);
 }
 
+// The throttled poll of the redraw never holds back a key that is already
+// here, even right after it found none.
+TEST_F(ConsoleTest, ThrottledPollSeesWaitingKeysAtOnce) {
+  console_script_input("", "\x1b[A");
+  EXPECT_EQ(key_waiting_throttled(), 0);
+  EXPECT_EQ(console_read_key(), KEY_EXTENDED);
+  EXPECT_EQ(key_waiting_throttled(), 1);
+  EXPECT_EQ(console_read_key(), SCAN_UP);
+  EXPECT_EQ(key_waiting_throttled(), 0);
+  console_script_input("x", "");
+  EXPECT_EQ(key_waiting_throttled(), 1);
+}
+
 TEST_F(ConsoleTest, LineInputEditsAndEchoes) {
   struct Case {
     std::string input;
