@@ -220,26 +220,40 @@ void walk_line(const PixelSegment& s, const StrokePen& pen) {
   const int64_t major_lo = x_major ? k.clip_x1 : k.clip_y1, major_hi = x_major ? k.clip_x2 : k.clip_y2;
   const int64_t minor_lo = x_major ? k.clip_y1 : k.clip_x1, minor_hi = x_major ? k.clip_y2 : k.clip_x2;
 
-  // Steps whose major coordinate is inside. A segment within one pixel
-  // (major 0) has the single step 0.
-  Wide i_lo = major_sign > 0 ? major_lo - major0 : major0 - major_hi;
-  Wide i_hi = major_sign > 0 ? major_hi - major0 : major0 - major_lo;
-  i_lo = std::max<Wide>(i_lo, s.first);
-  i_hi = std::min<Wide>(i_hi, major);
-  // Steps whose minor offset m(i) = floor((2 minor i + major) / (2 major)) is inside.
-  const int64_t m_lo = minor_sign > 0 ? minor_lo - minor0 : minor0 - minor_hi;
-  const int64_t m_hi = minor_sign > 0 ? minor_hi - minor0 : minor0 - minor_lo;
-  if (minor == 0) {
-    if (m_lo > 0 || m_hi < 0) return;
+  Wide i_lo = 0, i_hi = 0, numerator = 0;
+  int64_t m0 = 0;
+  if (s.x0 >= k.clip_x1 && s.x0 <= k.clip_x2 && s.x1 >= k.clip_x1 && s.x1 <= k.clip_x2 &&
+      s.y0 >= k.clip_y1 && s.y0 <= k.clip_y2 && s.y1 >= k.clip_y1 && s.y1 <= k.clip_y2) {
+    // Both ends inside the clipping rectangle, so every step is: the bounds
+    // below come to first..major, and the numbers are small enough for 64
+    // bits (the most common case, without the wide divisions).
+    i_lo = s.first;
+    i_hi = major;
+    if (i_lo > i_hi) return;
+    const int64_t narrow_numerator = 2 * minor * s.first + major;
+    numerator = narrow_numerator;
+    m0 = major > 0 ? narrow_numerator / (2 * major) : 0;
   } else {
-    const Wide twice_major = 2 * static_cast<Wide>(major), twice_minor = 2 * static_cast<Wide>(minor);
-    i_lo = std::max<Wide>(i_lo, ceil_div(twice_major * m_lo - major, twice_minor));
-    i_hi = std::min<Wide>(i_hi, ceil_div(twice_major * (m_hi + 1) - major, twice_minor) - 1);
+    // Steps whose major coordinate is inside. A segment within one pixel
+    // (major 0) has the single step 0.
+    i_lo = major_sign > 0 ? major_lo - major0 : major0 - major_hi;
+    i_hi = major_sign > 0 ? major_hi - major0 : major0 - major_lo;
+    i_lo = std::max<Wide>(i_lo, s.first);
+    i_hi = std::min<Wide>(i_hi, major);
+    // Steps whose minor offset m(i) = floor((2 minor i + major) / (2 major)) is inside.
+    const int64_t m_lo = minor_sign > 0 ? minor_lo - minor0 : minor0 - minor_hi;
+    const int64_t m_hi = minor_sign > 0 ? minor_hi - minor0 : minor0 - minor_lo;
+    if (minor == 0) {
+      if (m_lo > 0 || m_hi < 0) return;
+    } else {
+      const Wide twice_major = 2 * static_cast<Wide>(major), twice_minor = 2 * static_cast<Wide>(minor);
+      i_lo = std::max<Wide>(i_lo, ceil_div(twice_major * m_lo - major, twice_minor));
+      i_hi = std::min<Wide>(i_hi, ceil_div(twice_major * (m_hi + 1) - major, twice_minor) - 1);
+    }
+    if (i_lo > i_hi) return;
+    numerator = 2 * static_cast<Wide>(minor) * i_lo + major;
+    m0 = major > 0 ? static_cast<int64_t>(floor_div(numerator, 2 * static_cast<Wide>(major))) : 0;
   }
-  if (i_lo > i_hi) return;
-
-  const Wide numerator = 2 * static_cast<Wide>(minor) * i_lo + major;
-  const int64_t m0 = major > 0 ? static_cast<int64_t>(floor_div(numerator, 2 * static_cast<Wide>(major))) : 0;
   // From here on every number is within the walk's 64 bits.
   const int64_t first_step = static_cast<int64_t>(i_lo);
   const int64_t x = s.x0 + sx * (x_major ? first_step : m0);
