@@ -328,6 +328,11 @@ void kernel_pen_dot(double u, double v, int width, int color);
 // its end.
 void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, double phase, double steps);
 
+// The same segment painted the plain way: the pixels of each row one by one,
+// each in the run of its own position. Slow; the pixels kernel_wide_segment
+// must give, kept for the tests.
+void kernel_wide_segment_by_pixel(const DeviceSegment& segment, const StrokePen& pen, double phase, double steps);
+
 // ---------------------------------------------------------------------------
 // Driver files (kernel_driver_file.cpp)
 // ---------------------------------------------------------------------------

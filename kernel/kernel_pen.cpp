@@ -36,6 +36,12 @@ struct WideSegment {
   const LineStyle* style = nullptr;  // null: solid
   double phase = 0.0, steps = 0.0;
   double du = 0.0, dv = 0.0, length2 = 0.0;
+  // The guessed position of a row (see RowGuess): positions a unit of
+  // the numerator, and the bound on the guess's error in any row and column
+  // of the clipping rectangle.
+  double per_step = 0.0, guess_slope = 0.0, guess_first = 0.0, guess_last = 0.0;
+  double guess_columns = 0.0;  // 1 / guess_slope: columns a position
+  double guess_error = INFINITY;  // infinite: never trusted
 };
 
 WideSegment wide_segment(const DeviceSegment& ends, const StrokePen& pen, double phase, double steps) {
@@ -66,6 +72,23 @@ WideSegment wide_segment(const DeviceSegment& ends, const StrokePen& pen, double
   w.du = du;
   w.dv = dv;
   w.length2 = length2;
+  // The guess of a row is phase + ((0.5 - u0) du + row_dot) per_step +
+  // column x guess_slope; its error is bounded by a generous multiple of
+  // the rounding unit times the largest magnitude any step of either way of
+  // computing a position meets in the clipping rectangle.
+  w.per_step = steps / length2;
+  w.guess_slope = du * w.per_step;
+  w.guess_columns = 1.0 / w.guess_slope;
+  w.guess_first = std::min(phase, phase + steps);
+  w.guess_last = std::max(phase, phase + steps);
+  const double column = std::max(std::fabs(static_cast<double>(k.clip_x1)), std::fabs(static_cast<double>(k.clip_x2))) + 1.0;
+  const double row = std::max(std::fabs(static_cast<double>(k.clip_y1)), std::fabs(static_cast<double>(k.clip_y2))) + 1.0;
+  const double row_dot = (row + std::fabs(ends.v0)) * std::fabs(dv);
+  const double numerator = (column + std::fabs(ends.u0)) * std::fabs(du) + row_dot;
+  const double per_step_size = std::fabs(w.per_step);
+  const double size = 2.0 * (std::fabs(phase) + std::fabs(steps) + per_step_size * numerator) + column * std::fabs(w.guess_slope);
+  const double error = size * 0x1p-40;
+  if (std::isfinite(error)) w.guess_error = error;
   return w;
 }
 
@@ -166,57 +189,108 @@ void locate_run(StyledRow* row, double p) {
   row->hi = whole + (end - q);
 }
 
-// Moves to the occurrence of the run that holds p, trying the neighbour
-// in the direction of travel first (the column after a span mostly lies in
-// it).
-void next_run(StyledRow* row, double p, int forward) {
-  const LineStyle& style = *row->w->style;
-  const int next = forward ? (row->run + 1) % style.run_count
-                           : (row->run + style.run_count - 1) % style.run_count;
-  const double length = style.runs[next].length;
-  const double lo = forward ? row->hi : row->lo - length;
-  if (p >= lo && p < lo + length) {
-    row->run = next;
-    row->lo = lo;
-    row->hi = lo + length;
-    return;
-  }
-  locate_run(row, p);
+// The position along a row without row_position's division: the same
+// affine function of the column, clamped to the segment's positions,
+// computed from factors worked out once per row. `error` bounds how far it
+// may lie from what row_position gives for any column of the row (a
+// generous multiple of the rounding of both ways of computing it), so a
+// decision it takes with that margin to spare is the one row_position
+// takes; closer than that, row_position itself decides.
+struct RowGuess {
+  double base = 0.0, slope = 0.0;  // position = base + column x slope
+  double first = 0.0, last = 0.0;  // the clamp: the positions of the ends
+  double error = INFINITY;         // infinite: never trusted
+};
+
+RowGuess row_guess(const StyledRow& row) {
+  const WideSegment& w = *row.w;
+  RowGuess g;
+  if (!(w.length2 > 0.0)) return g;
+  g.slope = w.guess_slope;
+  g.base = w.phase + ((0.5 - w.ends.u0) * w.du + row.row_dot) * w.per_step;
+  g.first = w.guess_first;
+  g.last = w.guess_last;
+  g.error = w.guess_error;
+  return g;
+}
+
+inline double guessed_position(const RowGuess& g, int i) { return std::clamp(g.base + i * g.slope, g.first, g.last); }
+
+// Whether row_position(row, i) >= bound, deciding by the guess wherever it
+// is clear of the bound by its error.
+inline int position_at_least(const StyledRow& row, const RowGuess& g, int i, double bound) {
+  const double p = guessed_position(g, i);
+  if (p >= bound + g.error) return 1;
+  if (p < bound - g.error) return 0;
+  return row_position(row, i) >= bound;
+}
+
+// A position of column i whose whole part is that of row_position(row, i).
+inline double whole_position(const StyledRow& row, const RowGuess& g, int i) {
+  const double p = guessed_position(g, i), whole = std::floor(p);
+  if (p - whole > g.error && whole + 1.0 - p > g.error) return p;
+  return row_position(row, i);
 }
 
 // Paints columns a..b of row j of a styled wide segment, span by span of one
 // run each. A span's end is guessed from the slope of the position and then
 // moved until the columns on either side of it are the last inside and the
-// first outside the run by the very same position, so every pixel gets the
-// colour the pixel-by-pixel rule gives it. The position of the first column
-// outside is that of the next span's first.
+// first outside the run, each decided as row_position would decide it, so
+// every pixel gets the colour the pixel-by-pixel rule gives it. The readable
+// form, without the guessed positions:
+//   here = row_position(a); locate_run(here)
+//   for each span from i: end = guess; move end until
+//     inside(row_position(end - 1)) and !inside(row_position(end))
+//   fill i..end-1; next_run(row_position(end))
 void styled_row(const WideSegment& w, int j, int a, int b) {
   StyledRow row;
   row.w = &w;
   row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
+  const RowGuess g = row_guess(row);
+  // The position is monotone in the column: rising when forward, else
+  // falling. So every column after the first of a span is past the bound
+  // the span started from, and only the bound ahead needs deciding.
   const int forward = w.du * w.steps >= 0.0;
   const int moving = w.du != 0.0 && w.steps != 0.0 && w.length2 > 0.0;
-  // Column = position x per_position + offset, before clamping.
-  const double per_position = moving ? w.length2 / (w.steps * w.du) : 0.0;
-  const double offset = moving ? -w.phase * per_position - row.row_dot / w.du + w.ends.u0 - 0.5 : 0.0;
-  double here = row_position(row, a);
-  locate_run(&row, here);
-  auto inside = [&row](double p) { return p >= row.lo && p < row.hi; };
+  // Column = position x per_position + offset, before clamping (a guess).
+  const double per_position = moving ? w.guess_columns : 0.0;
+  const double offset = moving ? -g.base * per_position : 0.0;
+  locate_run(&row, whole_position(row, g, a));
+  auto beyond = [&row, &g, forward](int i) {
+    return forward ? position_at_least(row, g, i, row.hi) : !position_at_least(row, g, i, row.lo);
+  };
+  const LineStyle& style = *w.style;
   int i = a;
   while (i <= b) {
     int end = b + 1;  // the first column outside the run
-    double after = 0.0;
     if (moving && i < b) {
-      double guess = std::ceil((forward ? row.hi : row.lo) * per_position + offset);
-      if (!(guess > i)) guess = i + 1;
-      if (guess > b + 1) guess = b + 1;
-      end = static_cast<int>(guess);
-      while (end > i + 1 && !inside(row_position(row, end - 1))) --end;
-      while (end <= b && inside(after = row_position(row, end))) ++end;
+      // end = clamp(ceil(guess), i + 1, b + 1), the ceiling taken by a
+      // truncation once the guess is known to lie between the two.
+      const double guess = (forward ? row.hi : row.lo) * per_position + offset;
+      if (!(guess > i)) {
+        end = i + 1;
+      } else if (guess < b + 1) {
+        end = static_cast<int>(guess);
+        end += end < guess;
+      }
+      while (end > i + 1 && beyond(end - 1)) --end;
+      while (end <= b && !beyond(end)) ++end;
     }
-    kernel_fill_span(j, i, end - 1, kernel_run_color(w.style->runs[row.run], w.pen->color));
+    kernel_fill_span(j, i, end - 1, kernel_run_color(style.runs[row.run], w.pen->color));
     i = end;
-    if (i <= b) next_run(&row, after, forward);
+    if (i > b) break;
+    // Column i lies past the run; mostly in its neighbour in the direction
+    // of travel, which starts (ends) at the bound just passed.
+    const int next = forward ? (row.run + 1) % style.run_count : (row.run + style.run_count - 1) % style.run_count;
+    const double length = style.runs[next].length;
+    const double lo = forward ? row.hi : row.lo - length;
+    if (forward ? !position_at_least(row, g, i, lo + length) : position_at_least(row, g, i, lo)) {
+      row.run = next;
+      row.lo = lo;
+      row.hi = lo + length;
+    } else {
+      locate_run(&row, row_position(row, i));
+    }
   }
 }
 
@@ -246,20 +320,71 @@ int pixel_pattern(const WideSegment& w, PixelPattern* pattern) {
   return 1;
 }
 
-// Paints columns a..b of row j pixel by pixel, each at the run of its own
-// position (the very expression of row_position), the position's whole
-// part reduced modulo the period by a multiplication and a correction.
-void pixel_row(const WideSegment& w, const PixelPattern& pattern, int j, int a, int b) {
-  const double row_dot = (j + 0.5 - w.ends.v0) * w.dv;
-  const double u0 = w.ends.u0, du = w.du, length2 = w.length2, phase = w.phase, steps = w.steps;
+// The whole part of a position reduced modulo the period by a
+// multiplication and a correction.
+inline int64_t pattern_index(const PixelPattern& pattern, int64_t q) {
   const int64_t period = pattern.period;
+  int64_t r = q - period * static_cast<int64_t>(static_cast<double>(q) * pattern.inverse);
+  r += r < 0 ? period : 0;
+  r -= r >= period ? period : 0;
+  return r;
+}
+
+// Paints columns a..b of row j pixel by pixel, each at the run of its own
+// position. The whole part of a position is taken from the guessed position
+// where that is clear of whole numbers by its error, else from
+// row_position; it mostly moves by at most one from a column to the next,
+// so its index in the pattern follows it by a step. The pixels of a byte are
+// gathered and the byte written once. Readable form:
+//   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
+void pixel_row(const WideSegment& w, const PixelPattern& pattern, int j, int a, int b) {
+  StyledRow row;
+  row.w = &w;
+  row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
+  const RowGuess g = row_guess(row);
+  const int64_t period = pattern.period;
+  const int bits = k.raster.bits_per_pixel;
+  const int value_mask = (1 << bits) - 1;
+  const std::size_t first_bit = static_cast<std::size_t>(a - k.origin_x) * bits;
+  uint8_t* out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes + (first_bit >> 3);
+  int shift = 8 - bits - static_cast<int>(first_bit & 7);
+  unsigned gathered = 0, written = 0;  // the byte's new bits, and which they are
+  int64_t last = -2, r = 0;            // the last whole part (none yet) and its index
   for (int i = a; i <= b; ++i) {
-    const double t = std::clamp(((i + 0.5 - u0) * du + row_dot) / length2, 0.0, 1.0);
-    const int64_t q = static_cast<int64_t>(phase + t * steps);  // positions are never negative
-    int64_t r = q - period * static_cast<int64_t>(static_cast<double>(q) * pattern.inverse);
-    r += r < 0 ? period : 0;
-    r -= r >= period ? period : 0;
-    kernel_put_pixel(i, j, pattern.colors[r]);
+    const double p = guessed_position(g, i);
+    int64_t q = static_cast<int64_t>(p);  // positions are never negative
+    const double whole = static_cast<double>(q);
+    if (!(p >= 0.0 && p - whole > g.error && whole + 1.0 - p > g.error)) q = static_cast<int64_t>(row_position(row, i));
+    const int64_t step = q - last;
+    if (step == 1) {
+      r = r + 1 == period ? 0 : r + 1;
+    } else if (step == -1) {
+      r = r == 0 ? period - 1 : r - 1;
+    } else if (step != 0) {
+      r = pattern_index(pattern, q);
+    }
+    last = q;
+    gathered |= static_cast<unsigned>(pattern.colors[r] & value_mask) << shift;
+    written |= static_cast<unsigned>(value_mask) << shift;
+    shift -= bits;
+    if (shift < 0) {
+      *out = static_cast<uint8_t>((*out & ~written) | gathered);
+      ++out;
+      shift = 8 - bits;
+      gathered = written = 0;
+    }
+  }
+  if (written) *out = static_cast<uint8_t>((*out & ~written) | gathered);
+}
+
+// Columns a..b of row j, each pixel in the run of its own position.
+void plain_row(const WideSegment& w, int j, int a, int b) {
+  StyledRow row;
+  row.w = &w;
+  row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
+  for (int i = a; i <= b; ++i) {
+    locate_run(&row, row_position(row, i));
+    kernel_put_pixel(i, j, kernel_run_color(w.style->runs[row.run], w.pen->color));
   }
 }
 
@@ -293,6 +418,20 @@ void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, dou
     if (!w.style) kernel_fill_span(j, columns[0], columns[1], pen.color);
     else if (by_pixel) pixel_row(w, pattern, j, columns[0], columns[1]);
     else styled_row(w, j, columns[0], columns[1]);
+  }
+}
+
+void kernel_wide_segment_by_pixel(const DeviceSegment& segment, const StrokePen& pen, double phase, double steps) {
+  const WideSegment w = wide_segment(segment, pen, phase, steps);
+  int rows[2];
+  row_range(w.v_lo, w.v_hi, w.r, rows);
+  for (int j = rows[0]; j <= rows[1]; ++j) {
+    double span[2];
+    row_span(w, j + 0.5, span);
+    int columns[2];
+    if (!column_range(span, columns)) continue;
+    if (!w.style) kernel_fill_span(j, columns[0], columns[1], pen.color);
+    else plain_row(w, j, columns[0], columns[1]);
   }
 }
 

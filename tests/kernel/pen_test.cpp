@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
+#include "kernel/kernel_internal.h"
 #include "kernel_test_support.h"
 
 namespace {
@@ -162,6 +164,85 @@ TEST(Pen, WideDashesGiveEachPixelTheRunAtItsProjection) {
             << " at pixel " << x << "," << y << "\n" << picture();
       }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A band raster of the page holding random wide segments, painted once by
+// kernel_wide_segment and once by the pixel-by-pixel reference.
+struct StyledCase {
+  int max_color;
+  int first_column, first_row, width, height;  // the band within a 160 x 120 page
+};
+
+std::vector<uint8_t> paint_styled(const StyledCase& c, unsigned seed, int by_pixel) {
+  std::vector<uint8_t> block;
+  start_raster(&block, c.width, c.height, c.max_color);
+  GkWorldBand band;
+  band.x2 = 160;
+  band.y2 = 120;
+  band.page_width = 160;
+  band.page_height = 120;
+  band.first_column = c.first_column;
+  band.first_row = c.first_row;
+  gk_set_world_band(band);
+  // Built-in styles 2 and 3, and defined ones of short and long periods.
+  const int16_t defined[][13] = {
+      {4, 1, 24, 0, 2, 1, 4, 0, 2},
+      {5, 3, 4, 0, 1, 7, 3, 12, 2, 5, 5},
+      {2, -1, 1, 0, 1},
+      {3, 2, 700, 0, 90, 1, 3},
+      {6, 1, 1, 2, 1, 3, 1, 0, 2, 5, 1, 6, 9},
+  };
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> u(-30.0, 190.0), v(-30.0, 150.0), phase(0.0, 1.0);
+  std::uniform_int_distribution<int> width(2, 31), pick(0, 6), half(0, 1);
+  for (int n = 0; n < 12; ++n) {
+    LineStyle style;
+    const int which = pick(random);
+    if (which < 2) {
+      style = kernel_state.styles[2 + which];
+    } else {
+      gk_define_line_style(KERNEL_FIRST_DEFINED_STYLE, defined[which - 2]);
+      style = kernel_state.styles[KERNEL_FIRST_DEFINED_STYLE];
+    }
+    StrokePen pen;
+    pen.width = width(random);
+    pen.style = &style;
+    pen.color = c.max_color;
+    // Pixel-centre and quarter-pixel ends (exact positions on whole
+    // numbers), arbitrary ones, and horizontal, vertical and diagonal runs.
+    auto snap = [&](double x) { return half(random) ? std::floor(x * 4.0) / 4.0 + 0.5 * half(random) : x; };
+    DeviceSegment s{snap(u(random)), snap(v(random)), 0.0, 0.0};
+    switch (pick(random)) {
+      case 0: s.u1 = s.u0 + 40.0 * (half(random) ? 1 : -1); s.v1 = s.v0; break;
+      case 1: s.u1 = s.u0; s.v1 = s.v0 + 40.0 * (half(random) ? 1 : -1); break;
+      case 2: s.u1 = s.u0 + 33.0; s.v1 = s.v0 - 33.0; break;
+      case 3: s.u1 = s.u0; s.v1 = s.v0; break;
+      default: s.u1 = snap(u(random)); s.v1 = snap(v(random)); break;
+    }
+    const double steps = std::max(std::fabs(s.u1 - s.u0), std::fabs(s.v1 - s.v0));
+    // A polyline's later segments start at any phase.
+    const double start = half(random) ? 0.0 : std::floor(phase(random) * style.period) + 0.25 * pick(random);
+    if (by_pixel) kernel_wide_segment_by_pixel(s, pen, start, steps);
+    else kernel_wide_segment(s, pen, start, steps);
+  }
+  return block;
+}
+
+TEST(Pen, StyledWideSegmentsMatchThePixelByPixelRule) {
+  const StyledCase cases[] = {
+      {1, 0, 0, 160, 120}, {15, 0, 0, 160, 120}, {1, 0, 37, 160, 29}, {3, 13, 64, 101, 56}, {255, 5, 90, 155, 30},
+  };
+  for (const StyledCase& c : cases)
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+      const std::vector<uint8_t> fast = paint_styled(c, seed, 0);
+      const std::vector<uint8_t> plain = paint_styled(c, seed, 1);
+      ASSERT_EQ(fast, plain) << "seed " << seed << ", colours 0.." << c.max_color << ", band at "
+                             << c.first_column << "," << c.first_row << " of " << c.width << " x " << c.height;
+    }
 }
 
 }  // namespace
