@@ -242,7 +242,10 @@ inline double whole_position(const StyledRow& row, const RowGuess& g, int i) {
 //   for each span from i: end = guess; move end until
 //     inside(row_position(end - 1)) and !inside(row_position(end))
 //   fill i..end-1; next_run(row_position(end))
-void styled_row(const WideSegment& w, int j, int a, int b) {
+// `start` carries the run of the first column from row to row: a row mostly
+// starts in the occurrence the row before started in, and then needs no
+// search for it.
+void styled_row(const WideSegment& w, int j, int a, int b, StyledRow* start) {
   StyledRow row;
   row.w = &w;
   row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
@@ -255,7 +258,14 @@ void styled_row(const WideSegment& w, int j, int a, int b) {
   // Column = position x per_position + offset, before clamping (a guess).
   const double per_position = moving ? w.guess_columns : 0.0;
   const double offset = moving ? -g.base * per_position : 0.0;
-  locate_run(&row, whole_position(row, g, a));
+  if (start->w && position_at_least(row, g, a, start->lo) && !position_at_least(row, g, a, start->hi)) {
+    row.run = start->run;
+    row.lo = start->lo;
+    row.hi = start->hi;
+  } else {
+    locate_run(&row, whole_position(row, g, a));
+  }
+  *start = row;
   auto beyond = [&row, &g, forward](int i) {
     return forward ? position_at_least(row, g, i, row.hi) : !position_at_least(row, g, i, row.lo);
   };
@@ -410,6 +420,7 @@ void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, dou
   const int by_pixel = w.style && pixel_pattern(w, &pattern);
   int rows[2];
   row_range(w.v_lo, w.v_hi, w.r, rows);
+  StyledRow start;
   for (int j = rows[0]; j <= rows[1]; ++j) {
     double span[2];
     row_span(w, j + 0.5, span);
@@ -417,7 +428,7 @@ void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, dou
     if (!column_range(span, columns)) continue;
     if (!w.style) kernel_fill_span(j, columns[0], columns[1], pen.color);
     else if (by_pixel) pixel_row(w, pattern, j, columns[0], columns[1]);
-    else styled_row(w, j, columns[0], columns[1]);
+    else styled_row(w, j, columns[0], columns[1], &start);
   }
 }
 
