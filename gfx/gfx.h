@@ -317,6 +317,14 @@ void gk_inq_error(int* function, int* error);
 // Kernel state
 // ---------------------------------------------------------------------------
 
+// A test seam: `trace` is told of every call of gk_move_abs, gk_line_abs,
+// gk_circle, gk_arc, gk_set_color and gk_set_line_style made from outside
+// the kernel, with its arguments (as doubles), before the call takes effect.
+// Null, the start state, for none. For tests that check the calls a drawing
+// makes; the calls still draw.
+using GkCallTrace = void (*)(GkOperation operation, const double* arguments, int count);
+void gk_set_call_trace(GkCallTrace trace);
+
 // Puts the whole kernel back into its start state (no device, no raster, no
 // font, no driver, no latched error); for tests and re-initialisation.
 void gk_reset();

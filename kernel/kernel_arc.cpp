@@ -569,9 +569,13 @@ void stroke_arc(int operation, double radius, double start, double sweep, int fu
 
 int kernel_arc_reference_walk = 0;
 
-void gk_circle(double radius) { stroke_arc(GK_OP_CIRCLE, radius, 0.0, TWO_PI, 1); }
+void gk_circle(double radius) {
+  kernel_trace_call(GK_OP_CIRCLE, 1, radius);
+  stroke_arc(GK_OP_CIRCLE, radius, 0.0, TWO_PI, 1);
+}
 
 void gk_arc(double radius, double a1, double a2) {
+  kernel_trace_call(GK_OP_ARC, 3, radius, a1, a2);
   if (!std::isfinite(a1) || !std::isfinite(a2)) return;
   double sweep = std::fmod(a2 - a1, TWO_PI);
   if (sweep < 0.0) sweep += TWO_PI;

@@ -119,6 +119,9 @@ struct KernelState {
   int error = GK_ERR_NONE;
   int error_operation = GK_OP_NONE;
 
+  // The test seam of gk_set_call_trace; null for none.
+  GkCallTrace call_trace = nullptr;
+
   // Device.
   RasterDevice device;
   int16_t mattr[9] = {-1, -1, -1, 0, 0, 0, 0, 0, 0};
@@ -190,6 +193,15 @@ struct KernelState {
 };
 
 extern KernelState kernel_state;
+
+// Tells the call trace (gk_set_call_trace), when one is installed, of a call
+// and its first `count` arguments.
+inline void kernel_trace_call(GkOperation operation, int count, double a, double b = 0.0,
+                              double c = 0.0) {
+  if (kernel_state.call_trace == nullptr) return;
+  const double arguments[3] = {a, b, c};
+  kernel_state.call_trace(operation, arguments, count);
+}
 
 // ---------------------------------------------------------------------------
 // Errors

@@ -397,16 +397,30 @@ void kernel_stroke_segment(const DeviceSegment& segment, int color) {
 // Operations
 // ---------------------------------------------------------------------------
 
-void gk_move_abs(double x, double y) {
+namespace {
+
+void move_to_point(double x, double y) {
   double u, v;
   if (!kernel_to_device(x, y, &u, &v)) return lose_point();
   move_to_device(u, v);
 }
 
-void gk_line_abs(double x, double y) {
+void line_to_point(double x, double y) {
   double u, v;
   if (!kernel_to_device(x, y, &u, &v)) return lose_point();
   line_to_device(u, v);
+}
+
+}  // namespace
+
+void gk_move_abs(double x, double y) {
+  kernel_trace_call(GK_OP_MOVE_ABS, 2, x, y);
+  move_to_point(x, y);
+}
+
+void gk_line_abs(double x, double y) {
+  kernel_trace_call(GK_OP_LINE_ABS, 2, x, y);
+  line_to_point(x, y);
 }
 
 void gk_polyline_abs(const float* x, const float* y, int n) {
@@ -415,8 +429,8 @@ void gk_polyline_abs(const float* x, const float* y, int n) {
     return;
   }
   for (int i = 0; i < n; ++i) {
-    if (i == 0) gk_move_abs(x[0], y[0]);
-    else gk_line_abs(x[i], y[i]);
+    if (i == 0) move_to_point(x[0], y[0]);
+    else line_to_point(x[i], y[i]);
   }
 }
 

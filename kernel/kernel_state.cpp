@@ -55,6 +55,8 @@ void gk_inq_error(int* function, int* error) {
   kernel_state.error_operation = GK_OP_NONE;
 }
 
+void gk_set_call_trace(GkCallTrace trace) { kernel_state.call_trace = trace; }
+
 void gk_reset() {
   kernel_end_print_job(GK_OP_NONE);
   kernel_release_raster();

@@ -3,10 +3,12 @@
 #include "kernel/kernel_internal.h"
 
 void gk_set_color(int color) {
+  kernel_trace_call(GK_OP_SET_COLOR, 1, color);
   kernel_state.color = kernel_clamp_parameter(GK_OP_SET_COLOR, color, 0, kernel_state.max_color);
 }
 
 void gk_set_line_style(int style) {
+  kernel_trace_call(GK_OP_SET_LINE_STYLE, 1, style);
   kernel_state.style = kernel_clamp_parameter(GK_OP_SET_LINE_STYLE, style, 1, KERNEL_STYLES);
 }
 

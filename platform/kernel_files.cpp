@@ -44,8 +44,17 @@ int try_directory(const char* dir, const char* name, char* out, std::size_t out_
 
 }  // namespace
 
+namespace {
+
+KernelFileFilter kernel_file_filter = nullptr;
+
+}  // namespace
+
+void platform_set_kernel_file_filter(KernelFileFilter filter) { kernel_file_filter = filter; }
+
 int platform_find_kernel_file(const char* name, char* out, std::size_t out_size) {
   if (name == nullptr || *name == '\0' || out_size == 0) return 0;
+  if (kernel_file_filter != nullptr && !kernel_file_filter(name)) return 0;
   if (std::strchr(name, '/') != nullptr) {
     if (std::strlen(name) >= out_size || !is_regular_file(name)) return 0;
     std::strcpy(out, name);

@@ -225,6 +225,11 @@ int platform_list_directory(const char* dos_dir, const char* pattern,
 // path. Writes the host path into `out`; 0 when it is not found or the path
 // does not fit.
 int platform_find_kernel_file(const char* name, char* out, std::size_t out_size);
+// A test seam: while a filter is set, a kernel file whose name it answers 0
+// for is not found, as if no directory held it. Null, the start state, for
+// none.
+using KernelFileFilter = int (*)(const char* name);
+void platform_set_kernel_file_filter(KernelFileFilter filter);
 
 // ---------------------------------------------------------------------------
 // Mapped scratch files (whole-page rasters larger than memory)

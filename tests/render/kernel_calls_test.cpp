@@ -1,5 +1,5 @@
-// The kernel calls that arcs and markers make, recorded through link-time
-// wrappers around the kernel's drawing operations (the calls still draw).
+// The kernel calls that arcs and markers make, recorded through the kernel's
+// call trace (the calls still draw).
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,51 +32,25 @@ std::string joined() {
   return text;
 }
 
-}  // namespace
-
-extern "C" {
-void __real__Z11gk_move_absdd(double x, double y);
-void __real__Z11gk_line_absdd(double x, double y);
-void __real__Z9gk_circled(double r);
-void __real__Z6gk_arcddd(double r, double a1, double a2);
-void __real__Z12gk_set_colori(int c);
-void __real__Z17gk_set_line_stylei(int s);
-int __real__Z9load_fonti(int n);
-
-// Font files the test pretends are missing: load_font refuses them.
-int missing_font = -1;
-int __wrap__Z9load_fonti(int n) {
-  if (n == missing_font) return 0;
-  return __real__Z9load_fonti(n);
+// The calls as the kernel's call trace reports them.
+void trace(GkOperation operation, const double* a, int) {
+  switch (operation) {
+    case GK_OP_MOVE_ABS: record("move %.4g %.4g", a[0], a[1]); break;
+    case GK_OP_LINE_ABS: record("line %.4g %.4g", a[0], a[1]); break;
+    case GK_OP_CIRCLE: record("circle %.4g", a[0]); break;
+    case GK_OP_ARC: record("arc %.4g %.4f %.4f", a[0], a[1], a[2]); break;
+    case GK_OP_SET_COLOR: record("colour %g", a[0]); break;
+    case GK_OP_SET_LINE_STYLE: record("style %g", a[0]); break;
+    default: break;
+  }
 }
 
-void __wrap__Z11gk_move_absdd(double x, double y) {
-  record("move %.4g %.4g", x, y);
-  __real__Z11gk_move_absdd(x, y);
+// The font file the test pretends is missing: the kernel-file lookup
+// does not find it.
+const char* missing_font_file = nullptr;
+int font_filter(const char* name) {
+  return missing_font_file == nullptr || std::strcmp(name, missing_font_file) != 0;
 }
-void __wrap__Z11gk_line_absdd(double x, double y) {
-  record("line %.4g %.4g", x, y);
-  __real__Z11gk_line_absdd(x, y);
-}
-void __wrap__Z9gk_circled(double r) {
-  record("circle %.4g", r);
-  __real__Z9gk_circled(r);
-}
-void __wrap__Z6gk_arcddd(double r, double a1, double a2) {
-  record("arc %.4g %.4f %.4f", r, a1, a2);
-  __real__Z6gk_arcddd(r, a1, a2);
-}
-void __wrap__Z12gk_set_colori(int c) {
-  record("colour %g", c);
-  __real__Z12gk_set_colori(c);
-}
-void __wrap__Z17gk_set_line_stylei(int s) {
-  record("style %g", s);
-  __real__Z17gk_set_line_stylei(s);
-}
-}
-
-namespace {
 
 class KernelCallsTest : public RenderTest {
  protected:
@@ -86,9 +60,14 @@ class KernelCallsTest : public RenderTest {
     raster(200, 200);
     sixteenth = 1.0;
     calls.clear();
+    gk_set_call_trace(trace);
+    platform_set_kernel_file_filter(font_filter);
   }
   void TearDown() override {
     recording = false;
+    missing_font_file = nullptr;
+    platform_set_kernel_file_filter(nullptr);
+    gk_set_call_trace(nullptr);
     RenderTest::TearDown();
   }
   // The calls of one redraw of the visible list, colour and style left out.
@@ -197,12 +176,12 @@ TEST_F(KernelCallsTest, AMissingFontIsReportedForEveryTextThatNeedsIt) {
   add_text(&cell.visible, "L AB", at(20, 20, 5, 7), 0);
   add_text(&cell.visible, "L CD", at(20, 60, 5, 7), 5);
   add_text(&cell.visible, "L EF", at(20, 100, 5, 7), 5);
-  missing_font = 5;
+  missing_font_file = font_files[5];
   console_script_input("", "  ");  // the keys the two messages wait for
   ::testing::internal::CaptureStderr();
   drawing_calls();
   const std::string shown = ::testing::internal::GetCapturedStderr();
-  missing_font = -1;
+  missing_font_file = nullptr;
   EXPECT_EQ(shown, "Unable to load font file: vntf109.fnt\n"
                    "Unable to load font file: vntf109.fnt\n");
   EXPECT_EQ(loaded_font, 0) << "the font loaded before stays";
