@@ -5,34 +5,28 @@
 
 #include "kernel/kernel_print.h"
 
-void copy_pixels(const uint8_t* from, uint8_t* to, int first, int count, int bits) {
-  if (count <= 0) return;
-  const std::size_t total = static_cast<std::size_t>(count) * bits;
-  const std::size_t start = static_cast<std::size_t>(first) * bits;
-  const std::size_t full = total / 8, rest = total % 8;
-  const unsigned shift = start % 8;
-  uint8_t* d = to + start / 8;
-  if (shift == 0) {
-    std::memcpy(d, from, full);
-  } else {
-    // Byte i of the source straddles bytes i and i + 1 of the target.
-    const uint8_t low = static_cast<uint8_t>(0xFF >> shift);
-    for (std::size_t i = 0; i < full; ++i) {
-      const uint8_t v = from[i];
-      d[i] = static_cast<uint8_t>((d[i] & ~low) | (v >> shift));
-      d[i + 1] = static_cast<uint8_t>((d[i + 1] & low) | (v << (8 - shift)));
-    }
-  }
-  // The last bits, one at a time.
-  for (std::size_t b = 0; b < rest; ++b) {
-    const int bit = (from[full] >> (7 - b)) & 1;
-    const std::size_t at = start + full * 8 + b;
-    const uint8_t mask = static_cast<uint8_t>(0x80 >> (at % 8));
-    to[at / 8] = static_cast<uint8_t>(bit ? (to[at / 8] | mask) : (to[at / 8] & ~mask));
-  }
+namespace {
+
+// Sets pixel x of a row to v.
+inline void put_pixel(uint8_t* row, int bits, int x, int v) {
+  const std::size_t bit = static_cast<std::size_t>(x) * bits;
+  const int shift = 8 - bits - static_cast<int>(bit % 8);
+  row[bit / 8] = static_cast<uint8_t>((row[bit / 8] & ~(((1 << bits) - 1) << shift)) | (v << shift));
 }
 
-namespace {
+// Stores the eight bits of v at bit `at` of a row (eight one-bit pixels at
+// pixel `at`); a byte not on a byte boundary straddles two.
+inline void put_eight(uint8_t* row, std::size_t at, uint8_t v) {
+  const unsigned shift = at % 8;
+  uint8_t* p = row + at / 8;
+  if (shift == 0) {
+    *p = v;
+    return;
+  }
+  const uint8_t low = static_cast<uint8_t>(0xFF >> shift);
+  p[0] = static_cast<uint8_t>((p[0] & ~low) | (v >> shift));
+  p[1] = static_cast<uint8_t>((p[1] & low) | (v << (8 - shift)));
+}
 
 // Bytes with their bits in the opposite order.
 struct ReversedBytes {
@@ -46,26 +40,6 @@ struct ReversedBytes {
 constexpr ReversedBytes REVERSED;
 static_assert(REVERSED.value[0x01] == 0x80 && REVERSED.value[0xC4] == 0x23);
 
-// Sets pixel x of a row to v.
-inline void put_pixel(uint8_t* row, int bits, int x, int v) {
-  const std::size_t bit = static_cast<std::size_t>(x) * bits;
-  const int shift = 8 - bits - static_cast<int>(bit % 8);
-  row[bit / 8] = static_cast<uint8_t>((row[bit / 8] & ~(((1 << bits) - 1) << shift)) | (v << shift));
-}
-
-// Stores eight one-bit pixels at pixel `x` of a row.
-inline void put_eight(uint8_t* row, int x, uint8_t v) {
-  const int shift = x % 8;
-  uint8_t* p = row + x / 8;
-  if (shift == 0) {
-    *p = v;
-    return;
-  }
-  const uint8_t low = static_cast<uint8_t>(0xFF >> shift);
-  p[0] = static_cast<uint8_t>((p[0] & ~low) | (v >> shift));
-  p[1] = static_cast<uint8_t>((p[1] & low) | (v << (8 - shift)));
-}
-
 // Eight bytes a column apart in eight rows, as transpose8 takes them.
 inline uint64_t gather(const uint8_t* first, std::size_t row_bytes) {
   uint64_t x = 0;
@@ -74,6 +48,20 @@ inline uint64_t gather(const uint8_t* first, std::size_t row_bytes) {
 }
 
 }  // namespace
+
+void copy_pixels(const uint8_t* from, uint8_t* to, int first, int count, int bits) {
+  if (count <= 0) return;
+  const std::size_t total = static_cast<std::size_t>(count) * bits;
+  const std::size_t start = static_cast<std::size_t>(first) * bits;
+  const std::size_t full = total / 8, rest = total % 8;
+  if (start % 8 == 0)
+    std::memcpy(to + start / 8, from, full);
+  else
+    for (std::size_t i = 0; i < full; ++i) put_eight(to, start + i * 8, from[i]);
+  // The last bits, one at a time.
+  for (std::size_t b = 0; b < rest; ++b)
+    put_pixel(to, 1, static_cast<int>(start + full * 8 + b), (from[full] >> (7 - b)) & 1);
+}
 
 void turn_clockwise_onto(const uint8_t* from, std::size_t from_row_bytes, int w, int h,
                          PageBuffer* page, int column, int row) {

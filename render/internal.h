@@ -39,6 +39,15 @@ inline int square_outside(double x, double y, double reach, const Box& window) {
          y - reach > window.ymax;
 }
 
+// The box a spline through points within `points` stays inside: each span
+// keeps within its Bezier hull, whose control points lie at most 5/6 of the
+// points' extent outside it (the quadratic end tangents), so the box is
+// widened by its own size on every side.
+inline Box spline_swing_box(const Box& points) {
+  const float wide = points.xmax - points.xmin, high = points.ymax - points.ymin;
+  return Box{points.xmin - wide, points.ymin - high, points.xmax + wide, points.ymax + high};
+}
+
 // How far the ink of a text of this height and width factor can reach from
 // its position, in any direction: its widest line (drawn or greeked), the
 // spacing of its lines, the cell above the first baseline and the descent.

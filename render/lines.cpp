@@ -95,15 +95,9 @@ void draw_curve(const CurveData* curve, int attributes) {
   }
   // The box of the points the size limit measures.
   const Box points_box = box;
-  if (smooth) {
-    // The spline through the points swings past them: each span stays within
-    // its Bezier hull, whose control points lie at most 5/6 of the points'
-    // extent outside it (the quadratic end tangents). Culling by the points
-    // alone would drop the swing from the strips it reaches.
-    const float wide = box.xmax - box.xmin, high = box.ymax - box.ymin;
-    box.xmin -= wide, box.xmax += wide;
-    box.ymin -= high, box.ymax += high;
-  }
+  // The spline through the points swings past them: culling by the points
+  // alone would drop the swing from the strips it reaches.
+  if (smooth) box = spline_swing_box(box);
   const double limit = CURVE_SIZE_LIMIT_SIXTEENTHS * sixteenth;
   if (box_outside(box, render_windows.cull) || points_box.xmax - points_box.xmin > limit ||
       points_box.ymax - points_box.ymin > limit) {

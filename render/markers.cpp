@@ -131,11 +131,8 @@ int add_list_ink(const EntityNode* list, Box* box, int depth) {
           box_add_point(&own, curve->points[i]);
         }
         if (own.xmax < own.xmin) break;
-        if (curve->flags & CURVE_SMOOTH) {
-          // A spline swings past its points, within its spans' hulls.
-          const float wide = own.xmax - own.xmin, high = own.ymax - own.ymin;
-          own = Box{own.xmin - wide, own.ymin - high, own.xmax + wide, own.ymax + high};
-        }
+        // A spline swings past its points, within its spans' hulls.
+        if (curve->flags & CURVE_SMOOTH) own = spline_swing_box(own);
         box_add_point(box, Point{own.xmin, own.ymin});
         box_add_point(box, Point{own.xmax, own.ymax});
         break;

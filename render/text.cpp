@@ -156,9 +156,10 @@ void reset_text_renderer() {
 double text_ink_reach(const TextData* text, double height, double width) {
   if (text->text == nullptr || std::strlen(text->text) < 2) return 0;
   const int font = entity_font(text);
+  // Without the font's widths nothing bounds the ink: no lines are measured.
+  if (font_widths(font) == nullptr) return -1;
   const int16_t saved = loaded_font;
   loaded_font = static_cast<int16_t>(font);
-  const bool known = font_widths(font) != nullptr;
   double widest = 0;
   int count = 0;
   const char* cursor = text->text + 2;
@@ -168,7 +169,6 @@ double text_ink_reach(const TextData* text, double height, double width) {
     ++count;
   }
   loaded_font = saved;
-  if (!known) return -1;
   return widest + height * (font_metrics[font].line_spacing * count + 3.0 + width);
 }
 

@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
+
+#include "tests/util/scratch_dir.h"
 
 const unsigned char TEST_RGB[8][3] = {{255, 255, 255}, {0, 0, 0},     {255, 0, 0},
                                       {0, 160, 0},     {0, 0, 255},   {0, 200, 200},
@@ -44,13 +45,6 @@ void put_dot(Picture* page, int x, int y, char c) {
   std::string& row = (*page)[y];
   if (static_cast<int>(row.size()) <= x) row.resize(x + 1, '.');
   row[x] = c;
-}
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 struct PngInput {
@@ -471,7 +465,7 @@ int decode_pdf_at(const std::string& path, int dpi_x, int dpi_y, int two_colors,
     const int digits = static_cast<int>(std::to_string(count).size());
     char name[32];
     std::snprintf(name, sizeof name, "-%0*d.png", digits, i);
-    const std::string bytes = file_bytes(prefix + name);
+    const std::string bytes = read_file(prefix + name);
     std::remove((prefix + name).c_str());
     int width = 0, height = 0, depth = 0;
     std::vector<unsigned char> rgb;
