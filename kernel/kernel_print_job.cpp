@@ -164,7 +164,7 @@ int open_output(PrinterSink* sink, int page, int operation) {
 }
 
 int commit_output(PrinterSink* sink, int operation) {
-  const int error = sink->kind == SinkKind::spooler ? GK_ERR_IO : GK_ERR_WRITING_FILE;
+  const int error = write_error(*sink);
   if (sink_commit(sink)) return 1;
   fail_job(operation, error);
   return 0;
@@ -218,10 +218,8 @@ void emit_page(int form_feed, int operation) {
     }
     PrinterSink sink;
     if (!open_output(&sink, number, operation)) return;
-    if (!sink_write(&sink, out.data(), out.size())) {
-      const int error = write_error(sink);
+    if (!write_bytes(&sink, &out, operation)) {
       sink_abort(&sink);
-      fail_job(operation, error);
       return;
     }
     if (!commit_output(&sink, operation)) return;

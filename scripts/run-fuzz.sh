@@ -20,9 +20,15 @@ if ! command -v clang++ >/dev/null 2>&1 ||
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVNTDOT_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j "$jobs" >/dev/null
+# The build's output is kept in a log, shown only when the build fails
+# (a failed build would otherwise end the script without a word).
+build_log="$probe/build.log"
+if ! { cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+         -DVNTDOT_FUZZ=ON && cmake --build build-fuzz -j "$jobs"; } >"$build_log" 2>&1; then
+  echo "fuzz: the build in build-fuzz/ failed:"
+  tail -60 "$build_log"
+  exit 1
+fi
 
 # target, its folder, the longest input, and the folder of its seeds when
 # they are not the target folder's seeds/
