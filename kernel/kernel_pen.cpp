@@ -398,6 +398,23 @@ void plain_row(const WideSegment& w, int j, int a, int b) {
   }
 }
 
+// Walks the rows of the clipping rectangle that segment w covers: a solid
+// pen fills each row's columns a..b, a styled one hands them to
+// styled_columns(j, a, b).
+template <class StyledColumns>
+void each_row(const WideSegment& w, StyledColumns styled_columns) {
+  int rows[2];
+  row_range(w.v_lo, w.v_hi, w.r, rows);
+  for (int j = rows[0]; j <= rows[1]; ++j) {
+    double span[2];
+    row_span(w, j + 0.5, span);
+    int columns[2];
+    if (!column_range(span, columns)) continue;
+    if (!w.style) kernel_fill_span(j, columns[0], columns[1], w.pen->color);
+    else styled_columns(j, columns[0], columns[1]);
+  }
+}
+
 }  // namespace
 
 void kernel_pen_dot(double u, double v, int width, int color) {
@@ -418,32 +435,16 @@ void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, dou
   const WideSegment w = wide_segment(segment, pen, phase, steps);
   PixelPattern pattern;
   const int by_pixel = w.style && pixel_pattern(w, &pattern);
-  int rows[2];
-  row_range(w.v_lo, w.v_hi, w.r, rows);
   StyledRow start;
-  for (int j = rows[0]; j <= rows[1]; ++j) {
-    double span[2];
-    row_span(w, j + 0.5, span);
-    int columns[2];
-    if (!column_range(span, columns)) continue;
-    if (!w.style) kernel_fill_span(j, columns[0], columns[1], pen.color);
-    else if (by_pixel) pixel_row(w, pattern, j, columns[0], columns[1]);
-    else styled_row(w, j, columns[0], columns[1], &start);
-  }
+  each_row(w, [&](int j, int a, int b) {
+    if (by_pixel) pixel_row(w, pattern, j, a, b);
+    else styled_row(w, j, a, b, &start);
+  });
 }
 
 void kernel_wide_segment_by_pixel(const DeviceSegment& segment, const StrokePen& pen, double phase, double steps) {
   const WideSegment w = wide_segment(segment, pen, phase, steps);
-  int rows[2];
-  row_range(w.v_lo, w.v_hi, w.r, rows);
-  for (int j = rows[0]; j <= rows[1]; ++j) {
-    double span[2];
-    row_span(w, j + 0.5, span);
-    int columns[2];
-    if (!column_range(span, columns)) continue;
-    if (!w.style) kernel_fill_span(j, columns[0], columns[1], pen.color);
-    else plain_row(w, j, columns[0], columns[1]);
-  }
+  each_row(w, [&](int j, int a, int b) { plain_row(w, j, a, b); });
 }
 
 void gk_thick_dot(double x, double y) {

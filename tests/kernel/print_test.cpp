@@ -518,19 +518,22 @@ TEST_F(PrintTest, ADestinationThatCannotBeWrittenLeavesNothingBehind) {
   ASSERT_TRUE(dir.add_file("kept.pdf", "old contents"));
   ASSERT_EQ(chmod(dir.path("kept.pdf").c_str(), 0444), 0);
   ASSERT_TRUE(dir.add_directory("folder.pdf"));
+  // A PNG page is its own output, written whole: its failure is the page's.
   const struct {
+    const char* format;
     const char* output;
     int error;
   } cases[] = {
-      {"missing/%n.pdf", GK_ERR_IO},
-      {"kept.pdf", GK_ERR_IO},
-      {"folder.pdf", GK_ERR_IO},
-      {"/dev/full", GK_ERR_WRITING_FILE},
+      {"pdf", "missing/%n.pdf", GK_ERR_IO},
+      {"pdf", "kept.pdf", GK_ERR_IO},
+      {"pdf", "folder.pdf", GK_ERR_IO},
+      {"pdf", "/dev/full", GK_ERR_WRITING_FILE},
+      {"png", "/dev/full", GK_ERR_WRITING_FILE},
   };
   // A read-only file is kept also when the test runs as root.
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.output);
-    ASSERT_EQ(load("pdf", c.output, 2), 0);
+    SCOPED_TRACE(std::string(c.format) + " to " + c.output);
+    ASSERT_EQ(load(c.format, c.output, 2), 0);
     StripPlan plan;
     EXPECT_EQ(print_picture(test_picture(2), plan), c.error);
     // The job prints nothing more.
