@@ -410,27 +410,39 @@ int console_read_key() {
   }
 }
 
-int key_waiting() {
-  if (!console.keys_pending.empty() || !console.raw_pending.empty()) return 1;
-  if (console.scripted) return console.script_position < console.script_ahead ? 1 : 0;
-  if (console.input_ended || !input_is_terminal()) return 0;
-  pollfd ready = {STDIN_FILENO, POLLIN, 0};
-  return poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) ? 1 : 0;
-}
+namespace {
 
-int key_waiting_throttled() {
+// Whether a key is waiting; with throttled, the terminal is asked at most
+// once in QUIET_NS after a poll that found none. Keys already read ahead or
+// scripted are always seen at once.
+int keys_waiting(bool throttled) {
   // A coarse clock is read without a system call, and a key still shows
   // within two hundredths of a second.
   constexpr int64_t QUIET_NS = 20'000'000;
-  if (!console.keys_pending.empty() || !console.raw_pending.empty() || console.scripted) return key_waiting();
+  if (!console.keys_pending.empty() || !console.raw_pending.empty()) return 1;
+  if (console.scripted) return console.script_position < console.script_ahead ? 1 : 0;
   if (console.input_ended || !input_is_terminal()) return 0;
-  timespec now_spec{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now_spec);
-  const int64_t now = static_cast<int64_t>(now_spec.tv_sec) * 1'000'000'000 + now_spec.tv_nsec;
-  if (now < console.quiet_until) return 0;
-  const int waiting = key_waiting();
-  if (!waiting) console.quiet_until = now + QUIET_NS;
+  int64_t now = 0;
+  if (throttled) {
+    timespec now_spec{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now_spec);
+    now = static_cast<int64_t>(now_spec.tv_sec) * 1'000'000'000 + now_spec.tv_nsec;
+    if (now < console.quiet_until) return 0;
+  }
+  pollfd ready = {STDIN_FILENO, POLLIN, 0};
+  const int waiting = poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) ? 1 : 0;
+  if (throttled && !waiting) console.quiet_until = now + QUIET_NS;
   return waiting;
+}
+
+}  // namespace
+
+int key_waiting() {
+  return keys_waiting(false);
+}
+
+int key_waiting_throttled() {
+  return keys_waiting(true);
 }
 
 int console_input_ended() {
