@@ -75,6 +75,18 @@ void send_line(uint8_t* line, uint8_t lead, std::size_t data_bytes, int n) {
   send_to_printer(line, data_bytes + 6);
 }
 
+// The first row of the next printer line. A band of `span` rows is sent as
+// `il` interleaved lines, one row apart; after the last of them the paper
+// moves past the band (a plain line's own LF already does that).
+int next_line_row(int row, int il, int span) {
+  row += 1;
+  if (row % il == 0) {
+    row += span - il;
+    if (il > 1) send_line_feeds(span - il + 1);
+  }
+  return row;
+}
+
 // After every line: Escape stops the output; any other key is dropped.
 int escape_pressed() {
   if (!key_waiting()) return 0;
@@ -153,11 +165,7 @@ void print_bands_esc() {
                                      row + BAND_ROWS, frame.rows, frame.columns, il);
     const int n = line_count(frame, last);
     send_line(line, ESC, static_cast<std::size_t>(n > 0 ? n : 0), n);
-    row += 1;
-    if (row % il == 0) {
-      row += BAND_ROWS - il;
-      send_line_feeds(BAND_ROWS - il + 1);
-    }
+    row = next_line_row(row, il, BAND_ROWS);
     if (escape_pressed()) break;
   }
   send_end_sequence();
@@ -187,11 +195,7 @@ void print_bands_fs() {
       if (count > n) n = count;
     }
     send_line(line.data(), FS, 3 * static_cast<std::size_t>(n > 0 ? n : 0), n);
-    row += 1;
-    if (row % il == 0) {
-      row += BAND_ROWS * il - il;
-      if (il > 1) send_line_feeds(BAND_ROWS * il - il + 1);
-    }
+    row = next_line_row(row, il, BAND_ROWS * il);
     if (escape_pressed()) break;
   }
   send_end_sequence();
