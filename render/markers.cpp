@@ -87,6 +87,17 @@ void add_square(Box* box, double x, double y, double reach) {
   box_add_point(box, Point{static_cast<float>(x + reach), static_cast<float>(y + reach)});
 }
 
+// Widens `box` by the four corners of `b` mapped through `m`.
+void add_mapped_box(Box* box, const Box& b, const Matrix& m) {
+  const Point corners[4] = {
+      {b.xmin, b.ymin}, {b.xmin, b.ymax}, {b.xmax, b.ymax}, {b.xmax, b.ymin}};
+  for (const Point& corner : corners) {
+    Point mapped;
+    mx_transform_point(&m, &corner, &mapped);
+    box_add_point(box, mapped);
+  }
+}
+
 SymbolInk symbol_ink(const SymbolData* symbol, int depth);
 
 // Widens `box` by the ink of every entity of the list; 0 when some ink
@@ -152,14 +163,7 @@ int add_list_ink(const EntityNode* list, Box* box, int depth) {
         if (nested.box.xmax < nested.box.xmin) break;
         Matrix placed;
         mx_from_placement(&group->placement, &placed);
-        const Box& b = nested.box;
-        const Point corners[4] = {{b.xmin, b.ymin}, {b.xmin, b.ymax}, {b.xmax, b.ymax},
-                                  {b.xmax, b.ymin}};
-        for (const Point& corner : corners) {
-          Point mapped;
-          mx_transform_point(&placed, &corner, &mapped);
-          box_add_point(box, mapped);
-        }
+        add_mapped_box(box, nested.box, placed);
         break;
       }
       default:
@@ -275,15 +279,10 @@ void draw_symbol(const EntityNode* symbol, int attributes) {
     walk_entity_list(body->entities, attributes);
     return;
   }
-  const Box& own = ink.box;
-  const Point corners[4] = {
-      {own.xmin, own.ymin}, {own.xmin, own.ymax}, {own.xmax, own.ymax}, {own.xmax, own.ymin}};
+  // Drawn only inside its instance's mx_push: the current matrix is the
+  // instance's.
   Box box;
-  for (const Point& corner : corners) {
-    Point mapped;
-    xf_point(&corner, &mapped);
-    box_add_point(&box, mapped);
-  }
+  add_mapped_box(&box, ink.box, current_matrix);
   if (box_outside(box, render_windows.cull)) return;
   walk_entity_list(body->entities, attributes);
 }

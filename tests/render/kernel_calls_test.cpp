@@ -163,15 +163,6 @@ TEST_F(KernelCallsTest, AMarkerIsCulledByTheReachOfItsLargerSize) {
   EXPECT_EQ(count_of("move"), 1) << joined();
 }
 
-void add_text(EntityNode** list, const char* text, Placement placement, int font) {
-  TextData body;
-  body.header.style = static_cast<uint8_t>(font);
-  body.placement = placement;
-  body.text = const_cast<char*>(text);
-  body.length = static_cast<int16_t>(std::strlen(text));
-  ASSERT_TRUE(ent_new_text(list, &body));
-}
-
 TEST_F(KernelCallsTest, AMissingFontIsReportedForEveryTextThatNeedsIt) {
   add_text(&cell.visible, "L AB", at(20, 20, 5, 7), 0);
   add_text(&cell.visible, "L CD", at(20, 60, 5, 7), 5);

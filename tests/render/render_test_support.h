@@ -108,6 +108,15 @@ class RenderTest : public ::testing::Test {
     marker.placement = placement;
     ASSERT_TRUE(ent_new_marker(list, &marker));
   }
+  // `text` is the stored form: justification, a space, then the lines.
+  static void add_text(EntityNode** list, const char* text, Placement placement, int font = 0) {
+    TextData body;
+    body.header.style = static_cast<uint8_t>(font);
+    body.placement = placement;
+    body.text = const_cast<char*>(text);
+    body.length = static_cast<int16_t>(std::strlen(text));
+    ASSERT_TRUE(ent_new_text(list, &body));
+  }
   // A symbol of the given entities (taken over), its box their extents.
   static EntityNode* add_symbol(const char* name, EntityNode* entities) {
     SymbolData symbol;

@@ -7,15 +7,6 @@
 
 namespace {
 
-void add_text(EntityNode** list, const char* text, Placement placement, int font = 0) {
-  TextData body;
-  body.header.style = static_cast<uint8_t>(font);
-  body.placement = placement;
-  body.text = const_cast<char*>(text);
-  body.length = static_cast<int16_t>(std::strlen(text));
-  ASSERT_TRUE(ent_new_text(list, &body));
-}
-
 // The first and last column with ink in rows first..last of a picture.
 std::pair<int, int> ink_columns(const std::string& picture, int first, int last) {
   const std::size_t width = picture.find('\n') + 1;
