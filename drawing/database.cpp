@@ -68,6 +68,12 @@ SymbolData* indexed_symbol(EntityNode** head, const EntityNode* node) {
   return symbol != nullptr && symbol->name != nullptr ? symbol : nullptr;
 }
 
+// Drops the index when it cannot grow; lookups search the list from then on.
+void give_up(SymbolIndex& index) {
+  index.newest.clear();
+  index.given_up = true;
+}
+
 void index_symbol(EntityNode** head, EntityNode* node) {
   SymbolData* symbol = indexed_symbol(head, node);
   SymbolIndex& index = symbol_index();
@@ -83,8 +89,7 @@ void index_symbol(EntityNode** head, EntityNode* node) {
     }
     index.newest.emplace(symbol->name, node);
   } catch (const std::bad_alloc&) {
-    index.newest.clear();
-    index.given_up = true;
+    give_up(index);
   }
 }
 
@@ -101,8 +106,7 @@ void unindex_symbol(EntityNode** head, EntityNode* node) {
           try {
             index.newest.emplace(static_cast<SymbolData*>(older->data)->name, older);
           } catch (const std::bad_alloc&) {
-            index.newest.clear();
-            index.given_up = true;
+            give_up(index);
           }
         }
       } else {
