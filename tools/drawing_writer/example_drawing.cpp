@@ -226,10 +226,10 @@ void build_example_drawing() {
   line(&frame, BORDER, 1, 0, 6, 0.45f, 10, 0.45f);
   line(&frame, BORDER, 1, 0, 8.6f, 0, 8.6f, 0.9f);
   text(&frame, NOTE, 8, 1.1f, 0.25f, 0, "C FLANGE PLATE");
-  text(&frame, NOTE, 6.1f, 0.6f, 0.125f, 0, "L VANTEL WORKS\rPUMP HOUSING P-7");
-  text(&frame, NOTE, 6.1f, 0.15f, 0.125f, 0, "L DRAWN K. MARSH  3/14/89");
-  text(&frame, NOTE, 8.7f, 0.6f, 0.125f, 0, "L DWG FP-1042");
-  text(&frame, NOTE, 8.7f, 0.15f, 0.125f, 0, "L REV B  SCALE 1:1");
+  text(&frame, NOTE, 6.1f, 0.72f, 0.1f, 0, "L VANTEL WORKS\rPUMP HOUSING P-7");
+  text(&frame, NOTE, 6.1f, 0.15f, 0.1f, 0, "L DRAWN K. MARSH  3/14/89");
+  text(&frame, NOTE, 8.7f, 0.6f, 0.1f, 0, "L DWG FP-1042");
+  text(&frame, NOTE, 8.7f, 0.15f, 0.09f, 0, "L REV B  SCALE 1:1");
   GroupData title;
   title.header = header(BORDER, 0, 0);
   title.name = const_cast<char*>("TITLE");
