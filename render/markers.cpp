@@ -302,6 +302,10 @@ void draw_vertex_marks(const Point* points, int n) {
     if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) continue;
     int x = 0, y = 0;
     world_to_pixel(points[i], &x, &y);
+    // A vertex mapped to the far end of the pixel range lies far off any
+    // raster; its mark would step past the range of int.
+    constexpr int FAR = 1 << 30;
+    if (x < -FAR || x > FAR || y < -FAR || y > FAR) continue;
     // The mark's pixels are reached in world mode, through their centres, so
     // that the kernel clips a mark at a strip's edge exactly instead of
     // pressing it onto the edge as device mode would.
