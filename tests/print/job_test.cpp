@@ -539,3 +539,57 @@ TEST_F(KernelErrorTest, ARasterErrorOfThePageLoopStopsTheJob) {
 }
 
 }  // namespace
+
+namespace {
+
+using PageCallsTest = PrintTest;
+
+// The device and printing calls of the job, one letter each.
+std::string page_calls;
+int record_call(GkOperation operation) {
+  switch (operation) {
+    case GK_OP_SET_DRANGE: page_calls += 'R'; break;
+    case GK_OP_INITGRAPHICS: page_calls += 'I'; break;
+    case GK_OP_SET_PRINTER_ATTR: page_calls += 'A'; break;
+    case GK_OP_PRINT: page_calls += 'P'; break;
+    case GK_OP_ERASE: page_calls += 'E'; break;
+    case GK_OP_END_PAGE: page_calls += '|'; break;
+    default: break;
+  }
+  return GK_ERR_NONE;
+}
+
+// The page loop's calls of the kernel, in order: the raster set up at the
+// page's start, each strip's attributes before its pass, the shorter raster
+// of the last strip after its attributes, and the page ended after its last
+// strip.
+TEST_F(PageCallsTest, ThePageLoopCallsTheKernelInItsOrder) {
+  struct Case {
+    int strip_lines, pages;
+    const char* calls;  // after the job's own set-up
+  } cases[] = {
+      {0, 1, "RIAPE|"},
+      {0, 2, "RIAPE|RIAPE|"},
+      {336, 1, "RIAAPEAPEARIPE|"},
+  };
+  for (const Case& c : cases) {
+    TestPrinter printer("pnm", "%n-%p.pbm");
+    set_page(800, 1000, 100, 0);
+    prt.xpages = static_cast<int16_t>(c.pages);
+    drawing_header.drawing_limits = Box{0, 0, 8, 10};
+    add_line(1, 1, 7, 9);
+    free_counter = c.strip_lines ? budget_for_strip(c.strip_lines, 100) : 64 * 1024 * 1024;
+    page_calls.clear();
+    gk_set_call_fault(record_call);
+    const int result = print_quietly();
+    gk_set_call_fault(nullptr);
+    EXPECT_EQ(result, 1) << errors();
+    // The job's set-up ends with its attributes; the pages follow.
+    const std::size_t first_page = page_calls.find("AR");
+    ASSERT_NE(first_page, std::string::npos) << page_calls;
+    EXPECT_EQ(page_calls.substr(first_page + 1), c.calls)
+        << c.strip_lines << " lines a strip, " << c.pages << " pages: " << page_calls;
+  }
+}
+
+}  // namespace
