@@ -394,55 +394,98 @@ struct WalkRaster {
   int64_t other_lo = 0, other_hi = -1;
 };
 
+// A pixel of the raster as the offset of its byte and the mask of its bits
+// there, stepped one pixel across a row (Across +1: rightwards, -1:
+// leftwards) by rotating the mask and carrying into the offset.
 template <int Bits>
-inline void walk_put(uint8_t* row, int64_t x, uint8_t fill) {
-  const uint64_t bit = static_cast<uint64_t>(x) * Bits;
-  const int shift = 8 - Bits - static_cast<int>(bit & 7);
-  const uint8_t mask = static_cast<uint8_t>(((1 << Bits) - 1) << shift);
-  uint8_t& byte = row[bit >> 3];
-  byte = static_cast<uint8_t>((byte & ~mask) | (fill & mask));
+struct WalkCursor {
+  int64_t offset = 0;
+  unsigned mask = 0;
+};
+
+template <int Bits>
+inline WalkCursor<Bits> walk_cursor(const WalkRaster& r, int64_t x, int64_t y) {
+  const int64_t bit = x * Bits;
+  WalkCursor<Bits> cursor;
+  cursor.offset = y * r.row_bytes + (bit >> 3);
+  cursor.mask = ((1u << Bits) - 1) << (8 - Bits - (bit & 7));
+  return cursor;
+}
+
+template <int Bits, int Across>
+inline void walk_across(WalkCursor<Bits>* cursor) {
+  const unsigned m = cursor->mask;
+  if (Across > 0) {
+    cursor->mask = ((m >> Bits) | (m << (8 - Bits))) & 0xFF;
+    cursor->offset += cursor->mask >> 7;  // wrapped round to the first pixel of the next byte
+  } else {
+    cursor->mask = ((m << Bits) | (m >> (8 - Bits))) & 0xFF;
+    cursor->offset -= cursor->mask & 1;  // wrapped round to the last pixel of the byte before
+  }
 }
 
 // Walks rows n..end - 1 of a run (the rows after w->along) by the running
 // values, painting each pixel (only those within the clipping rectangle's
 // extent across when Clip); returns the first row it left unpainted, where
-// settle() must decide.
-template <int Rows, int Bits, int Clip>
+// settle() must decide. Across is the way a pixel steps across a row: the
+// move of the walk for a run of rows, the run's step for a run of columns.
+template <int Rows, int Bits, int Clip, int Across>
 int64_t walk_span(RunWalk* w, const WalkRaster& r, int64_t n, int64_t end, int64_t step) {
   int64_t margin = w->margin, limit_step = w->limit_step, edge_step = w->edge_step;
   const int64_t limit_curve = w->limit_curve, edge_curve = w->edge_curve, move = w->move;
-  int64_t other = w->other, along = w->along;
+  int64_t other = w->other;
+  const int64_t first = n;
+  WalkCursor<Bits> cursor = Rows ? walk_cursor<Bits>(r, other - r.origin_x, w->along - r.origin_y)
+                                 : walk_cursor<Bits>(r, w->along - r.origin_x, other - r.origin_y);
+  // The offset of the next row: each row for a run of rows, each move for
+  // a run of columns.
+  const int64_t line = (Rows ? step : move) * r.row_bytes;
   for (; n < end; ++n) {
     margin += limit_step;
     limit_step += limit_curve;
-    if (margin > -WALK_GUARD_UNITS && margin < WALK_GUARD_UNITS) break;
-    if (margin > 0) {
+    if (margin > -WALK_GUARD_UNITS) {
       const int64_t next = margin + edge_step;
-      if (next > -WALK_GUARD_UNITS) break;  // a second move, or too close
+      // Left to settle(): a margin too close to call, or a move after which
+      // the next edge is too close or due to be crossed as well.
+      if (margin < WALK_GUARD_UNITS || next > -WALK_GUARD_UNITS) break;
       margin = next;
       edge_step += edge_curve;
       other += move;
+      if (Rows) walk_across<Bits, Across>(&cursor);
+      else cursor.offset += line;
     }
-    along += step;
+    if (Rows) cursor.offset += line;
+    else walk_across<Bits, Across>(&cursor);
     if (Clip && (other < r.other_lo || other > r.other_hi)) continue;
-    const int64_t x = (Rows ? other : along) - r.origin_x, y = (Rows ? along : other) - r.origin_y;
-    walk_put<Bits>(r.pixels + y * r.row_bytes, x, r.fill);
+    uint8_t& byte = r.pixels[cursor.offset];
+    byte = static_cast<uint8_t>(byte ^ ((byte ^ r.fill) & cursor.mask));
   }
   w->other = other;
-  w->along = along;
+  w->along += (n - first) * step;
   return n;
 }
 
 using WalkSpan = int64_t (*)(RunWalk*, const WalkRaster&, int64_t, int64_t, int64_t);
 
-template <int Rows, int Clip>
+template <int Rows, int Clip, int Across>
 WalkSpan walk_span_for(int bits) {
   switch (bits) {
-    case 1: return walk_span<Rows, 1, Clip>;
-    case 2: return walk_span<Rows, 2, Clip>;
-    case 4: return walk_span<Rows, 4, Clip>;
-    default: return walk_span<Rows, 8, Clip>;
+    case 1: return walk_span<Rows, 1, Clip, Across>;
+    case 2: return walk_span<Rows, 2, Clip, Across>;
+    case 4: return walk_span<Rows, 4, Clip, Across>;
+    default: return walk_span<Rows, 8, Clip, Across>;
   }
+}
+
+// The walk for a run of rows or columns, with or without the test against
+// the clipping rectangle, stepping across rightwards or leftwards.
+WalkSpan walk_span_for(int rows, int clip, int64_t across, int bits) {
+  if (rows) {
+    if (clip) return across > 0 ? walk_span_for<1, 1, 1>(bits) : walk_span_for<1, 1, -1>(bits);
+    return across > 0 ? walk_span_for<1, 0, 1>(bits) : walk_span_for<1, 0, -1>(bits);
+  }
+  if (clip) return across > 0 ? walk_span_for<0, 1, 1>(bits) : walk_span_for<0, 1, -1>(bits);
+  return across > 0 ? walk_span_for<0, 0, 1>(bits) : walk_span_for<0, 0, -1>(bits);
 }
 
 // paint_run() for a solid pen on a path that fast_walk_fits(): the `count`
@@ -473,8 +516,6 @@ void walk_run(const PathStroke& s, const ConicRun& run, double lo, int64_t count
   const double across_centre = run.rows ? path.cu : path.cv, reach = run.rows ? path.rx : path.ry;
   const int inside = std::floor(across_centre - reach) - 1.0 >= other_lo && std::floor(across_centre + reach) + 1.0 <= other_hi;
   const int bits = k.raster.bits_per_pixel;
-  const WalkSpan span = run.rows ? (inside ? walk_span_for<1, 0>(bits) : walk_span_for<1, 1>(bits))
-                                 : (inside ? walk_span_for<0, 0>(bits) : walk_span_for<0, 1>(bits));
   const double along_centre = run.rows ? path.cv : path.cu;
   const int64_t step = static_cast<int64_t>(run.step);
   double other = run_other(path, run, c0);
@@ -501,6 +542,7 @@ void walk_run(const PathStroke& s, const ConicRun& run, double lo, int64_t count
         end = std::min(count, turn + 1);
       }
       end = std::min(end, n + WALK_RESEED);
+      const WalkSpan span = walk_span_for(run.rows, !inside, run.rows ? w.move : step, bits);
       const int64_t reached = span(&w, raster, n, end, step);
       n = reached;
       other = static_cast<double>(w.other);
