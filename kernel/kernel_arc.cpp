@@ -400,7 +400,7 @@ struct WalkRaster {
 template <int Bits>
 struct WalkCursor {
   int64_t offset = 0;
-  unsigned mask = 0;
+  uint8_t mask = 0;
 };
 
 template <int Bits>
@@ -408,18 +408,18 @@ inline WalkCursor<Bits> walk_cursor(const WalkRaster& r, int64_t x, int64_t y) {
   const int64_t bit = x * Bits;
   WalkCursor<Bits> cursor;
   cursor.offset = y * r.row_bytes + (bit >> 3);
-  cursor.mask = ((1u << Bits) - 1) << (8 - Bits - (bit & 7));
+  cursor.mask = static_cast<uint8_t>(((1u << Bits) - 1) << (8 - Bits - (bit & 7)));
   return cursor;
 }
 
 template <int Bits, int Across>
 inline void walk_across(WalkCursor<Bits>* cursor) {
-  const unsigned m = cursor->mask;
+  const uint8_t m = cursor->mask;
   if (Across > 0) {
-    cursor->mask = ((m >> Bits) | (m << (8 - Bits))) & 0xFF;
+    cursor->mask = static_cast<uint8_t>((m >> Bits) | (m << (8 - Bits)));
     cursor->offset += cursor->mask >> 7;  // wrapped round to the first pixel of the next byte
   } else {
-    cursor->mask = ((m << Bits) | (m >> (8 - Bits))) & 0xFF;
+    cursor->mask = static_cast<uint8_t>((m << Bits) | (m >> (8 - Bits)));
     cursor->offset -= cursor->mask & 1;  // wrapped round to the last pixel of the byte before
   }
 }
@@ -435,6 +435,8 @@ int64_t walk_span(RunWalk* w, const WalkRaster& r, int64_t n, int64_t end, int64
   const int64_t limit_curve = w->limit_curve, edge_curve = w->edge_curve, move = w->move;
   int64_t other = w->other;
   const int64_t first = n;
+  uint8_t* const pixels = r.pixels;
+  const uint8_t fill = r.fill;
   WalkCursor<Bits> cursor = Rows ? walk_cursor<Bits>(r, other - r.origin_x, w->along - r.origin_y)
                                  : walk_cursor<Bits>(r, w->along - r.origin_x, other - r.origin_y);
   // The offset of the next row: each row for a run of rows, each move for
@@ -450,15 +452,15 @@ int64_t walk_span(RunWalk* w, const WalkRaster& r, int64_t n, int64_t end, int64
       if (margin < WALK_GUARD_UNITS || next > -WALK_GUARD_UNITS) break;
       margin = next;
       edge_step += edge_curve;
-      other += move;
+      other += Rows ? Across : move;
       if (Rows) walk_across<Bits, Across>(&cursor);
       else cursor.offset += line;
     }
     if (Rows) cursor.offset += line;
     else walk_across<Bits, Across>(&cursor);
     if (Clip && (other < r.other_lo || other > r.other_hi)) continue;
-    uint8_t& byte = r.pixels[cursor.offset];
-    byte = static_cast<uint8_t>(byte ^ ((byte ^ r.fill) & cursor.mask));
+    uint8_t& byte = pixels[cursor.offset];
+    byte = static_cast<uint8_t>(byte ^ ((byte ^ fill) & cursor.mask));
   }
   w->other = other;
   w->along += (n - first) * step;
