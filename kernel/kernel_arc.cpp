@@ -424,15 +424,33 @@ inline void walk_across(WalkCursor<Bits>* cursor) {
   }
 }
 
+// How a walk paints: pixels outside the clipping rectangle's extent across
+// the run skipped, pixels set to the fill byte's bits, or (when the colour
+// sets every bit of a pixel) the mask or'ed in.
+enum WalkMode { WALK_CLIPPED, WALK_FILL, WALK_SET };
+
+// The page pixel across the run where `cursor` stands, for a cursor that
+// lies within the raster: the column for a run of rows (whose row is
+// `along`), the row for a run of columns.
+template <int Rows, int Bits>
+int64_t walk_cursor_other(const WalkCursor<Bits>& cursor, const WalkRaster& r, int64_t along) {
+  if (!Rows) return cursor.offset / r.row_bytes + r.origin_y;
+  const int64_t byte = cursor.offset - (along - r.origin_y) * r.row_bytes;
+  const int64_t shift = __builtin_ctz(cursor.mask);
+  return (byte * 8 + 8 - Bits - shift) / Bits + r.origin_x;
+}
+
 // Walks rows n..end - 1 of a run (the rows after w->along) by the running
-// values, painting each pixel (only those within the clipping rectangle's
-// extent across when Clip); returns the first row it left unpainted, where
-// settle() must decide. Across is the way a pixel steps across a row: the
-// move of the walk for a run of rows, the run's step for a run of columns.
-template <int Rows, int Bits, int Clip, int Across>
+// values, painting each pixel; returns the first row it left unpainted,
+// where settle() must decide. Across is the way a pixel steps across a row:
+// the move of the walk for a run of rows, the run's step for a run of
+// columns.
+template <int Rows, int Bits, int Mode, int Across>
 int64_t walk_span(RunWalk* w, const WalkRaster& r, int64_t n, int64_t end, int64_t step) {
   int64_t margin = w->margin, limit_step = w->limit_step, edge_step = w->edge_step;
   const int64_t limit_curve = w->limit_curve, edge_curve = w->edge_curve, move = w->move;
+  // Only a clipped walk keeps the pixel across the run as it goes; the
+  // others find it from the cursor at the end.
   int64_t other = w->other;
   const int64_t first = n;
   uint8_t* const pixels = r.pixels;
@@ -452,42 +470,48 @@ int64_t walk_span(RunWalk* w, const WalkRaster& r, int64_t n, int64_t end, int64
       if (margin < WALK_GUARD_UNITS || next > -WALK_GUARD_UNITS) break;
       margin = next;
       edge_step += edge_curve;
-      other += Rows ? Across : move;
+      if (Mode == WALK_CLIPPED) other += move;
       if (Rows) walk_across<Bits, Across>(&cursor);
       else cursor.offset += line;
     }
     if (Rows) cursor.offset += line;
     else walk_across<Bits, Across>(&cursor);
-    if (Clip && (other < r.other_lo || other > r.other_hi)) continue;
+    if (Mode == WALK_CLIPPED && (other < r.other_lo || other > r.other_hi)) continue;
     uint8_t& byte = pixels[cursor.offset];
-    byte = static_cast<uint8_t>(byte ^ ((byte ^ fill) & cursor.mask));
+    if (Mode == WALK_SET) byte = static_cast<uint8_t>(byte | cursor.mask);
+    else byte = static_cast<uint8_t>(byte ^ ((byte ^ fill) & cursor.mask));
   }
-  w->other = other;
   w->along += (n - first) * step;
+  w->other = Mode == WALK_CLIPPED ? other : walk_cursor_other<Rows, Bits>(cursor, r, w->along);
   return n;
 }
 
 using WalkSpan = int64_t (*)(RunWalk*, const WalkRaster&, int64_t, int64_t, int64_t);
 
-template <int Rows, int Clip, int Across>
+template <int Rows, int Mode, int Across>
 WalkSpan walk_span_for(int bits) {
   switch (bits) {
-    case 1: return walk_span<Rows, 1, Clip, Across>;
-    case 2: return walk_span<Rows, 2, Clip, Across>;
-    case 4: return walk_span<Rows, 4, Clip, Across>;
-    default: return walk_span<Rows, 8, Clip, Across>;
+    case 1: return walk_span<Rows, 1, Mode, Across>;
+    case 2: return walk_span<Rows, 2, Mode, Across>;
+    case 4: return walk_span<Rows, 4, Mode, Across>;
+    default: return walk_span<Rows, 8, Mode, Across>;
   }
 }
 
-// The walk for a run of rows or columns, with or without the test against
-// the clipping rectangle, stepping across rightwards or leftwards.
-WalkSpan walk_span_for(int rows, int clip, int64_t across, int bits) {
+template <int Rows, int Mode>
+WalkSpan walk_span_for(int64_t across, int bits) {
+  return across > 0 ? walk_span_for<Rows, Mode, 1>(bits) : walk_span_for<Rows, Mode, -1>(bits);
+}
+
+// The walk for a run of rows or columns, painting as `mode` says, stepping
+// across rightwards (across > 0) or leftwards.
+WalkSpan walk_span_for(int rows, int mode, int64_t across, int bits) {
   if (rows) {
-    if (clip) return across > 0 ? walk_span_for<1, 1, 1>(bits) : walk_span_for<1, 1, -1>(bits);
-    return across > 0 ? walk_span_for<1, 0, 1>(bits) : walk_span_for<1, 0, -1>(bits);
+    if (mode == WALK_CLIPPED) return walk_span_for<1, WALK_CLIPPED>(across, bits);
+    return mode == WALK_SET ? walk_span_for<1, WALK_SET>(across, bits) : walk_span_for<1, WALK_FILL>(across, bits);
   }
-  if (clip) return across > 0 ? walk_span_for<0, 1, 1>(bits) : walk_span_for<0, 1, -1>(bits);
-  return across > 0 ? walk_span_for<0, 0, 1>(bits) : walk_span_for<0, 0, -1>(bits);
+  if (mode == WALK_CLIPPED) return walk_span_for<0, WALK_CLIPPED>(across, bits);
+  return mode == WALK_SET ? walk_span_for<0, WALK_SET>(across, bits) : walk_span_for<0, WALK_FILL>(across, bits);
 }
 
 // paint_run() for a solid pen on a path that fast_walk_fits(): the `count`
@@ -512,12 +536,16 @@ void walk_run(const PathStroke& s, const ConicRun& run, double lo, int64_t count
   raster.fill = kernel_fill_byte(s.pen.color, k.raster.bits_per_pixel);
   raster.other_lo = static_cast<int64_t>(other_lo);
   raster.other_hi = static_cast<int64_t>(other_hi);
-  // Walked pixels hold the curve, so they lie within a pixel of the
-  // curve's extent across the run; when the clipping rectangle holds all of
-  // it, they need no test.
+  // Walked pixels hold the curve: they lie on their side of the centre and
+  // within its reach across the run (a pixel of slack each way for
+  // rounding); when the clipping rectangle holds all of that, they need no
+  // test.
   const double across_centre = run.rows ? path.cu : path.cv, reach = run.rows ? path.rx : path.ry;
-  const int inside = std::floor(across_centre - reach) - 1.0 >= other_lo && std::floor(across_centre + reach) + 1.0 <= other_hi;
+  const double reach_lo = run.side > 0 ? std::floor(across_centre) - 2.0 : std::floor(across_centre - reach) - 2.0;
+  const double reach_hi = run.side > 0 ? std::floor(across_centre + reach) + 1.0 : std::floor(across_centre) + 1.0;
+  const int inside = reach_lo >= other_lo && reach_hi <= other_hi;
   const int bits = k.raster.bits_per_pixel;
+  const int mode = !inside ? WALK_CLIPPED : raster.fill == 0xFF ? WALK_SET : WALK_FILL;
   const double along_centre = run.rows ? path.cv : path.cu;
   const int64_t step = static_cast<int64_t>(run.step);
   double other = run_other(path, run, c0);
@@ -544,7 +572,7 @@ void walk_run(const PathStroke& s, const ConicRun& run, double lo, int64_t count
         end = std::min(count, turn + 1);
       }
       end = std::min(end, n + WALK_RESEED);
-      const WalkSpan span = walk_span_for(run.rows, !inside, run.rows ? w.move : step, bits);
+      const WalkSpan span = walk_span_for(run.rows, mode, run.rows ? w.move : step, bits);
       const int64_t reached = span(&w, raster, n, end, step);
       n = reached;
       other = static_cast<double>(w.other);
