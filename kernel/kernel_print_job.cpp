@@ -378,6 +378,7 @@ void gk_set_job_name(const char* name) {
 }
 
 void gk_print() {
+  kernel_call_fault(GK_OP_PRINT);
   if (!k.driver.loaded || !k.raster.pixels) {
     kernel_latch_error(GK_OP_PRINT, GK_ERR_NOT_INITIALIZED);
     return;
@@ -436,6 +437,7 @@ void gk_print() {
 }
 
 void gk_end_page() {
+  kernel_call_fault(GK_OP_END_PAGE);
   if (!job.page_in_progress) return;
   try {
     emit_page(0, GK_OP_END_PAGE);
@@ -445,6 +447,7 @@ void gk_end_page() {
 }
 
 void gk_send_raw(const void* bytes, std::size_t n) {
+  kernel_call_fault(GK_OP_SEND_RAW);
   if (!k.driver.loaded) {
     kernel_latch_error(GK_OP_SEND_RAW, GK_ERR_NOT_INITIALIZED);
     return;

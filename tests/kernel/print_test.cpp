@@ -316,7 +316,7 @@ TEST_F(PrintTest, TheJobNameIsOnlyTheLastPathComponent) {
     EXPECT_EQ(outputs(), std::vector<std::string>{c.file});
     // The document's title is the job name too.
     std::string info;
-    ASSERT_TRUE(run_program({"pdfinfo", dir.path(c.file)}, &info));
+    ASSERT_TRUE(run_tool({"pdfinfo", dir.path(c.file)}, &info));
     EXPECT_NE(info.find(std::string("Title:           ") + c.title + "\n"), std::string::npos) << info;
     std::filesystem::remove(dir.path(c.file));
   }
