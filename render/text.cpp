@@ -172,8 +172,8 @@ int box_font() {
 // The height of `count` lines of height `h` in the box font, none when no
 // line has a width.
 double lines_height(int count, double widest, double h) {
-  if (widest == 0) count = 0;
-  return count < 2 ? count * h : font_metrics[box_font()].line_spacing * (count - 1) * h + h;
+  if (count == 0 || widest == 0) return 0;
+  return count == 1 ? h : font_metrics[box_font()].line_spacing * (count - 1) * h + h;
 }
 
 // A text's lines measured once from the advance widths of its font, for

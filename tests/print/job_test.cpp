@@ -492,23 +492,35 @@ int fail_planned_call(GkOperation operation) {
   return ++planned_fault.calls == planned_fault.nth ? planned_fault.error : GK_ERR_NONE;
 }
 
-// A kernel error when a page's raster is set up, at its start or before its
-// last strip, stops the job as a cancel does: the message, the cancel note,
-// nothing printed (strips already sent belong to a page that is dropped),
-// the raster back, and the settings the job changed read again.
-TEST_F(KernelErrorTest, ARasterErrorOfThePageLoopStopsTheJob) {
+// A kernel error in the page loop stops the job as a cancel does: the
+// message naming the step, the cancel note, nothing printed (strips already
+// sent belong to a page that is dropped), the raster back, and the settings
+// the job changed read again. An error handing over the job's own
+// attributes, before the first page, stops it without the cancel note.
+TEST_F(KernelErrorTest, AKernelErrorOfThePageLoopStopsTheJob) {
+  constexpr const char* CANCEL = "** Print cancelled by operator **\n";
   struct Case {
     const char* what;
     int orientation, strip_lines;
+    GkOperation operation;
     int nth;  // initgraphics: 1 is the job's, 2 the page's start, 3 its last strip
     const char* message;
+    const char* cancel;
   } cases[] = {
-      {"one pass, page start", 0, 0, 2, "Graphics error: I/O Error while printing page.\n"},
-      {"three passes, page start", 0, 336, 2, "Graphics error: I/O Error while printing page.\n"},
-      {"three passes, last strip", 0, 336, 3,
-       "Graphics error: I/O Error while resetting for last slice.\n"},
-      {"landscape, three passes, last strip", 1, 336, 3,
-       "Graphics error: I/O Error while resetting for last slice.\n"},
+      {"one pass, page start", 0, 0, GK_OP_INITGRAPHICS, 2,
+       "Graphics error: I/O Error while printing page.\n", CANCEL},
+      {"three passes, page start", 0, 336, GK_OP_INITGRAPHICS, 2,
+       "Graphics error: I/O Error while printing page.\n", CANCEL},
+      {"three passes, last strip", 0, 336, GK_OP_INITGRAPHICS, 3,
+       "Graphics error: I/O Error while resetting for last slice.\n", CANCEL},
+      {"landscape, three passes, last strip", 1, 336, GK_OP_INITGRAPHICS, 3,
+       "Graphics error: I/O Error while resetting for last slice.\n", CANCEL},
+      {"the job's attributes", 0, 0, GK_OP_SET_PRINTER_ATTR, 1,
+       "Graphics error: I/O Error while setting up printer.\n", ""},
+      {"a strip's attributes", 0, 336, GK_OP_SET_PRINTER_ATTR, 3,
+       "Graphics error: I/O Error while setting up printer.\n", CANCEL},
+      {"printing the second strip", 0, 336, GK_OP_PRINT, 2,
+       "Graphics error: I/O Error while printing.\n", CANCEL},
   };
   for (const Case& c : cases) {
     TestPrinter printer("pnm", "%n-%p.pbm");
@@ -520,20 +532,21 @@ TEST_F(KernelErrorTest, ARasterErrorOfThePageLoopStopsTheJob) {
     add_line(1, 1, 7, 9);
     free_counter = c.strip_lines ? budget_for_strip(c.strip_lines, 100) : 64 * 1024 * 1024;
     const int32_t free_before = free_counter;
-    planned_fault = PlannedFault{GK_OP_INITGRAPHICS, c.nth, GK_ERR_IO};
+    planned_fault = PlannedFault{c.operation, c.nth, GK_ERR_IO};
     gk_set_call_fault(fail_planned_call);
     const int result = print_quietly();
     gk_set_call_fault(nullptr);
     std::remove("vntdot.cnf");
     EXPECT_EQ(result, 0) << c.what;
     EXPECT_EQ(prt.npasses, c.strip_lines ? 3 : 1) << c.what;
-    EXPECT_EQ(errors(), std::string("printer height setup wrong\n") + c.message +
-                            "** Print cancelled by operator **\n")
+    EXPECT_EQ(errors(), std::string("printer height setup wrong\n") + c.message + c.cancel)
         << c.what;
     EXPECT_EQ(print_state.raster_held, 0) << c.what;
     EXPECT_EQ(gk_inq_raster().pixels, nullptr) << c.what;
     EXPECT_EQ(free_counter, free_before) << c.what << ": the raster memory is given back";
-    EXPECT_EQ(prt.ymax, 1000) << c.what << ": the settings are read again";
+    if (c.cancel[0] != '\0') {
+      EXPECT_EQ(prt.ymax, 1000) << c.what << ": the settings are read again";
+    }
     EXPECT_TRUE(read_pbm_pages(printer.output("vntdot-1.pbm")).empty()) << c.what;
   }
 }
