@@ -140,7 +140,8 @@ struct KernelState {
 
   // The raster being drawn into (pixels null when none is bound).
   GkRasterView raster;
-  std::vector<uint8_t> page_memory;   // RasterBacking::memory
+  uint8_t* page_memory = nullptr;     // RasterBacking::memory (platform_map_buffer)
+  std::size_t page_memory_size = 0;   // the bytes it was mapped for
   MappedScratch page_file;            // RasterBacking::file
 
   // The viewport in raster pixels, inclusive, as the program gave it.
