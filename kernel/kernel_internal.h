@@ -191,7 +191,7 @@ struct KernelState {
   int palette_set = 0;
   double print_area[4] = {0.0, 0.0, 1.0, 1.0};
   int print_area_extra[2] = {-1, -1};
-  PrintState print;         // the print job (kernel_print.h)
+  PrintJob print;           // the print job (kernel_print.h)
 };
 
 extern KernelState kernel_state;
