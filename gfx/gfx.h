@@ -325,6 +325,18 @@ void gk_inq_error(int* function, int* error);
 using GkCallTrace = void (*)(GkOperation operation, const double* arguments, int count);
 void gk_set_call_trace(GkCallTrace trace);
 
+// A test seam: `fault` is asked at the start of every call of gk_set_device,
+// setmattr, initgraphics, gk_close_graphics, gk_set_drange, gk_set_max_color,
+// gk_set_raster_segment, gk_erase, gk_load_font, gk_load_printer_driver,
+// gk_set_printer_attr, gk_print, gk_end_page and gk_send_raw made from
+// outside the kernel, with its operation number. An answer other than
+// GK_ERR_NONE is latched for that operation, as if the call had failed, and
+// the call then goes on as usual (an error it latches itself comes after).
+// Null, the start state, for none. For tests of what the program does when
+// the kernel fails at a chosen call.
+using GkCallFault = int (*)(GkOperation operation);
+void gk_set_call_fault(GkCallFault fault);
+
 // Puts the whole kernel back into its start state (no device, no raster, no
 // font, no driver, no latched error); for tests and re-initialisation.
 void gk_reset();

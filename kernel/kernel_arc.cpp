@@ -152,89 +152,6 @@ inline double run_other(const ConicPath& path, const ConicRun& run, double c) {
   return settle(cut, pixel_floor(cut.across_centre + run.side * reach * std::sqrt(std::max(0.0, 1.0 - cut.along))));
 }
 
-// ---------------------------------------------------------------------------
-// The fast walk along a run
-// ---------------------------------------------------------------------------
-//
-// Walking a run row by row (or column by column), the test of settle()
-// compares the equation's part across the run at a pixel edge,
-// E(o) = square((o - across_centre) * across_inverse), with the part the row
-// leaves for it, L(c) = 1 - square((c + 0.5 - along_centre) * along_inverse).
-// Both are quadratics, so from one row to the next and from one edge to the
-// next they change by first differences that themselves change by a
-// constant: the walk keeps them by additions. The running values stay within
-// WALK_DRIFT of the values settle() computes (they are worked out afresh
-// every WALK_RESEED rows); a comparison closer than WALK_GUARD is left to
-// settle() itself, so every pixel is the one settle() finds.
-
-constexpr double WALK_LIMIT = 1099511627776.0;  // 2^40: coordinates and radii below it keep o + 1 exact
-constexpr int WALK_RESEED = 64;                 // rows between fresh values
-constexpr double WALK_GUARD = 1e-9;             // far above the drift of WALK_RESEED additions
-constexpr double WALK_REACH = 16.0;             // E beyond it: the edge lies radii from the curve
-
-// Whether the runs of `path` may be walked by additions: radii of a pixel or
-// more (the second differences, 2 / radius^2, stay small) and every
-// coordinate far below 2^53.
-bool fast_walk_fits(const ConicPath& path) {
-  return path.rx >= 1.0 && path.ry >= 1.0 && path.rx < WALK_LIMIT && path.ry < WALK_LIMIT &&
-         std::fabs(path.cu) < WALK_LIMIT && std::fabs(path.cv) < WALK_LIMIT;
-}
-
-// The running values of a walk at pixel `other` of row or column `c`.
-struct RunWalk {
-  double other = 0.0;
-  double near = 0.0, far = 0.0, edge_step = 0.0;  // E(other), E(other + 1), E(other + 1) - E(other)
-  double edge_curve = 0.0;                        // E's second difference
-  double limit = 0.0, limit_step = 0.0;           // L(c), L(c + step) - L(c)
-  double limit_curve = 0.0;                       // L's second difference
-};
-
-// Fresh values of the walk at pixel `other` of row or column `c`, as
-// settle() computes them.
-RunWalk run_walk(const ConicPath& path, const ConicRun& run, double c, double other) {
-  const RunCut cut = run_cut(path, run, c);
-  RunWalk w;
-  w.other = other;
-  w.near = square((other - cut.across_centre) * cut.across_inverse);
-  w.far = square((other + 1.0 - cut.across_centre) * cut.across_inverse);
-  w.edge_step = w.far - w.near;
-  w.edge_curve = 2.0 * cut.across_inverse * cut.across_inverse;
-  w.limit = 1.0 - cut.along;
-  w.limit_step = (1.0 - run_cut(path, run, c + run.step).along) - w.limit;
-  const double along_inverse = run.rows ? path.inverse_ry : path.inverse_rx;
-  w.limit_curve = -2.0 * along_inverse * along_inverse;
-  return w;
-}
-
-// One row of the walk: the moves of settle() on the running values. 0 when
-// a comparison falls within the guard (the walk is then left as it was).
-inline int walk_settle(RunWalk* w, double side) {
-  RunWalk t = *w;
-  for (int moves = 0; moves < 4; ++moves) {
-    const double in_margin = t.near - t.limit, out_margin = t.far - t.limit;
-    // Also left to settle(): running values far from the curve, where the
-    // drift is no longer small.
-    if (std::fabs(in_margin) < WALK_GUARD || std::fabs(out_margin) < WALK_GUARD || !(t.far < WALK_REACH)) return 0;
-    const bool in = side > 0 ? in_margin >= 0.0 : in_margin < 0.0;
-    const bool out = side > 0 ? out_margin < 0.0 : out_margin >= 0.0;
-    if (in) {
-      t.other -= 1.0;
-      t.far = t.near;
-      t.edge_step -= t.edge_curve;
-      t.near -= t.edge_step;
-    } else if (out) {
-      t.other += 1.0;
-      t.near = t.far;
-      t.edge_step += t.edge_curve;
-      t.far += t.edge_step;
-    } else {
-      break;
-    }
-  }
-  *w = t;
-  return 1;
-}
-
 Pixel run_pixel_at(const ConicPath& path, const ConicRun& run, double index) {
   const double c = run.first + run.step * index;
   const double other = run_other(path, run, c);
@@ -366,10 +283,241 @@ void paint(const PathStroke& s, const Pixel& pixel, double index) {
   kernel_put_pixel(static_cast<int>(pixel.x), static_cast<int>(pixel.y), stroke_color(s, index));
 }
 
+// ---------------------------------------------------------------------------
+// The fast walk along a run
+// ---------------------------------------------------------------------------
+//
+// settle() compares the equation's part across the run at a pixel edge o,
+// E(o) = square((o - across_centre) * across_inverse), with the part the row
+// (or column) c leaves for it, L(c) = 1 - square((c + 0.5 - along_centre) *
+// along_inverse). Both are quadratics: from one row to the next and from one
+// edge to the next they change by first differences that change by a
+// constant, so the walk keeps them by additions.
+//
+// Between the row nearest the centre and either end of a run, L only grows
+// (the walk approaches that row) or only shrinks (it leaves it), and the
+// curve moves across the run one way only: outwards while L grows, inwards
+// while it shrinks. The pixel of a row is then the pixel of the row before
+// or its neighbour that way, and one edge decides: the edge the move would
+// cross, the other edge keeping its side of the curve as L changes
+// monotonically. So a row costs the update of one margin, M = E(edge) - L,
+// kept in the sense where positive means "move", and one comparison. Where
+// the curve would move two pixels in a row (near the ends of a run) or M is
+// closer to zero than WALK_GUARD, settle() decides the row itself.
+//
+// The running values are fixed-point integers of WALK_UNIT to the unit;
+// each is within one unit of its value when worked out afresh, which is done
+// at least every WALK_RESEED rows. After n rows and at most n moves the
+// margin is then within (1 + 2n + n^2) units of what settle() computes (the
+// rounding of the doubles it computes is far smaller): 2.3e-10 for n = 256,
+// below WALK_GUARD, so every comparison the walk takes has the sign
+// settle()'s has, and every pixel is the one settle() finds.
+
+constexpr double WALK_LIMIT = 1099511627776.0;  // 2^40: coordinates and radii below it keep o + 2 exact
+constexpr double WALK_UNIT = 281474976710656.0; // 2^48 units to 1
+constexpr int64_t WALK_RESEED = 256;            // rows between fresh values
+constexpr double WALK_GUARD = 1e-9;             // far above the drift of WALK_RESEED rows
+constexpr int64_t WALK_GUARD_UNITS = static_cast<int64_t>(WALK_GUARD * WALK_UNIT);
+constexpr double WALK_REACH = 16.0;             // E beyond it: the edge lies radii from the curve
+
+// Whether the runs of `path` may be walked by additions: radii of a pixel or
+// more (the second differences, 2 / radius^2, stay small) and every
+// coordinate far below 2^53.
+bool fast_walk_fits(const ConicPath& path) {
+  return path.rx >= 1.0 && path.ry >= 1.0 && path.rx < WALK_LIMIT && path.ry < WALK_LIMIT &&
+         std::fabs(path.cu) < WALK_LIMIT && std::fabs(path.cv) < WALK_LIMIT;
+}
+
+inline int64_t walk_units(double value) { return static_cast<int64_t>(value * WALK_UNIT); }
+
+// Whether L grows from row or column c of a run to the next one along it
+// (the next one is nearer the centre's row or column). Exact: c and c + 1
+// are whole numbers of doubles.
+inline bool walk_approaches(double c, double step, double along_centre) {
+  return step > 0 ? c + 1.0 < along_centre : c > along_centre;
+}
+
+// The running values of a walk, in units, at the pixel `other` of row or
+// column `along`; the margin and the steps are of the sense where a
+// positive margin moves the pixel.
+struct RunWalk {
+  int64_t margin = 0;                    // E(edge) - L(row)
+  int64_t limit_step = 0, limit_curve = 0;  // change of -L to the next row, and its change
+  int64_t edge_step = 0, edge_curve = 0;    // change of E to the edge beyond, and its change
+  int64_t other = 0;                     // pixel across the run
+  int64_t move = 0;                      // +1 or -1: the way the pixel moves
+  int64_t along = 0;                     // row or column of the pixel
+};
+
+// Fresh values of the walk at pixel `other` of row or column `c`, for the
+// rows after it up to where L turns; 0 when settle()'s comparisons at that
+// pixel are too close to call or its edges lie far from the curve (the next
+// row is then left to settle()).
+int start_walk(RunWalk* w, const ConicPath& path, const ConicRun& run, double c, double other) {
+  const RunCut cut = run_cut(path, run, c);
+  const auto edge = [&cut](double o) { return square((o - cut.across_centre) * cut.across_inverse); };
+  const double limit = 1.0 - cut.along;
+  const double near = edge(other), far = edge(other + 1.0);
+  if (!(near < WALK_REACH && far < WALK_REACH)) return 0;
+  if (std::fabs(near - limit) < WALK_GUARD || std::fabs(far - limit) < WALK_GUARD) return 0;
+  const bool holds = run.side > 0 ? near < limit && far >= limit : near >= limit && far < limit;
+  if (!holds) return 0;
+  // Growing L moves the pixel outwards and the move is due when the edge
+  // beyond drops inside the curve (M < 0); shrinking L moves it inwards,
+  // due when the edge behind it falls outside (M >= 0).
+  const double along_centre = run.rows ? path.cv : path.cu;
+  const bool approach = walk_approaches(c, run.step, along_centre);
+  const double sense = approach ? -1.0 : 1.0;
+  const double move = run.side * (approach ? 1.0 : -1.0);
+  const double tested = move > 0 ? far : near;
+  const double beyond = move > 0 ? edge(other + 2.0) : edge(other - 1.0);
+  const double next_limit = 1.0 - run_cut(path, run, c + run.step).along;
+  const double along_inverse = run.rows ? path.inverse_ry : path.inverse_rx;
+  w->margin = walk_units(sense * (tested - limit));
+  w->limit_step = walk_units(sense * (limit - next_limit));
+  w->limit_curve = walk_units(sense * 2.0 * along_inverse * along_inverse);
+  w->edge_step = walk_units(sense * (beyond - tested));
+  w->edge_curve = walk_units(sense * 2.0 * cut.across_inverse * cut.across_inverse);
+  w->other = static_cast<int64_t>(other);
+  w->move = static_cast<int64_t>(move);
+  w->along = static_cast<int64_t>(c);
+  return 1;
+}
+
+// Where a walk paints: the raster, its origin, the fill byte of the colour
+// and the clipping rectangle's extent across the run.
+struct WalkRaster {
+  uint8_t* pixels = nullptr;
+  int64_t row_bytes = 0;
+  int64_t origin_x = 0, origin_y = 0;
+  uint8_t fill = 0;
+  int64_t other_lo = 0, other_hi = -1;
+};
+
+// A pixel of the raster as the offset of its byte and the mask of its bits
+// there, stepped one pixel across a row (Across +1: rightwards, -1:
+// leftwards) by rotating the mask and carrying into the offset.
+template <int Bits>
+struct WalkCursor {
+  int64_t offset = 0;
+  uint8_t mask = 0;
+};
+
+template <int Bits>
+inline WalkCursor<Bits> walk_cursor(const WalkRaster& r, int64_t x, int64_t y) {
+  const int64_t bit = x * Bits;
+  WalkCursor<Bits> cursor;
+  cursor.offset = y * r.row_bytes + (bit >> 3);
+  cursor.mask = static_cast<uint8_t>(((1u << Bits) - 1) << (8 - Bits - (bit & 7)));
+  return cursor;
+}
+
+template <int Bits, int Across>
+inline void walk_across(WalkCursor<Bits>* cursor) {
+  const uint8_t m = cursor->mask;
+  if (Across > 0) {
+    cursor->mask = static_cast<uint8_t>((m >> Bits) | (m << (8 - Bits)));
+    cursor->offset += cursor->mask >> 7;  // wrapped round to the first pixel of the next byte
+  } else {
+    cursor->mask = static_cast<uint8_t>((m << Bits) | (m >> (8 - Bits)));
+    cursor->offset -= cursor->mask & 1;  // wrapped round to the last pixel of the byte before
+  }
+}
+
+// How a walk paints: pixels outside the clipping rectangle's extent across
+// the run skipped, pixels set to the fill byte's bits, or (when the colour
+// sets every bit of a pixel) the mask or'ed in.
+enum WalkMode { WALK_CLIPPED, WALK_FILL, WALK_SET };
+
+// The page pixel across the run where `cursor` stands, for a cursor that
+// lies within the raster: the column for a run of rows (whose row is
+// `along`), the row for a run of columns.
+template <int Rows, int Bits>
+int64_t walk_cursor_other(const WalkCursor<Bits>& cursor, const WalkRaster& r, int64_t along) {
+  if (!Rows) return cursor.offset / r.row_bytes + r.origin_y;
+  const int64_t byte = cursor.offset - (along - r.origin_y) * r.row_bytes;
+  const int64_t shift = __builtin_ctz(cursor.mask);
+  return (byte * 8 + 8 - Bits - shift) / Bits + r.origin_x;
+}
+
+// Walks rows n..end - 1 of a run (the rows after w->along) by the running
+// values, painting each pixel; returns the first row it left unpainted,
+// where settle() must decide. Across is the way a pixel steps across a row:
+// the move of the walk for a run of rows, the run's step for a run of
+// columns.
+template <int Rows, int Bits, int Mode, int Across>
+int64_t walk_span(RunWalk* w, const WalkRaster& r, int64_t n, int64_t end, int64_t step) {
+  int64_t margin = w->margin, limit_step = w->limit_step, edge_step = w->edge_step;
+  const int64_t limit_curve = w->limit_curve, edge_curve = w->edge_curve, move = w->move;
+  // Only a clipped walk keeps the pixel across the run as it goes; the
+  // others find it from the cursor at the end.
+  int64_t other = w->other;
+  const int64_t first = n;
+  uint8_t* const pixels = r.pixels;
+  const uint8_t fill = r.fill;
+  WalkCursor<Bits> cursor = Rows ? walk_cursor<Bits>(r, other - r.origin_x, w->along - r.origin_y)
+                                 : walk_cursor<Bits>(r, w->along - r.origin_x, other - r.origin_y);
+  // The offset of the next row: each row for a run of rows, each move for
+  // a run of columns.
+  const int64_t line = (Rows ? step : move) * r.row_bytes;
+  for (; n < end; ++n) {
+    margin += limit_step;
+    limit_step += limit_curve;
+    if (margin > -WALK_GUARD_UNITS) {
+      const int64_t next = margin + edge_step;
+      // Left to settle(): a margin too close to call, or a move after which
+      // the next edge is too close or due to be crossed as well.
+      if (margin < WALK_GUARD_UNITS || next > -WALK_GUARD_UNITS) break;
+      margin = next;
+      edge_step += edge_curve;
+      if (Mode == WALK_CLIPPED) other += move;
+      if (Rows) walk_across<Bits, Across>(&cursor);
+      else cursor.offset += line;
+    }
+    if (Rows) cursor.offset += line;
+    else walk_across<Bits, Across>(&cursor);
+    if (Mode == WALK_CLIPPED && (other < r.other_lo || other > r.other_hi)) continue;
+    uint8_t& byte = pixels[cursor.offset];
+    if (Mode == WALK_SET) byte = static_cast<uint8_t>(byte | cursor.mask);
+    else byte = static_cast<uint8_t>(byte ^ ((byte ^ fill) & cursor.mask));
+  }
+  w->along += (n - first) * step;
+  w->other = Mode == WALK_CLIPPED ? other : walk_cursor_other<Rows, Bits>(cursor, r, w->along);
+  return n;
+}
+
+using WalkSpan = int64_t (*)(RunWalk*, const WalkRaster&, int64_t, int64_t, int64_t);
+
+template <int Rows, int Mode, int Across>
+WalkSpan walk_span_for(int bits) {
+  switch (bits) {
+    case 1: return walk_span<Rows, 1, Mode, Across>;
+    case 2: return walk_span<Rows, 2, Mode, Across>;
+    case 4: return walk_span<Rows, 4, Mode, Across>;
+    default: return walk_span<Rows, 8, Mode, Across>;
+  }
+}
+
+template <int Rows, int Mode>
+WalkSpan walk_span_for(int64_t across, int bits) {
+  return across > 0 ? walk_span_for<Rows, Mode, 1>(bits) : walk_span_for<Rows, Mode, -1>(bits);
+}
+
+// The walk for a run of rows or columns, painting as `mode` says, stepping
+// across rightwards (across > 0) or leftwards.
+WalkSpan walk_span_for(int rows, int mode, int64_t across, int bits) {
+  if (rows) {
+    if (mode == WALK_CLIPPED) return walk_span_for<1, WALK_CLIPPED>(across, bits);
+    return mode == WALK_SET ? walk_span_for<1, WALK_SET>(across, bits) : walk_span_for<1, WALK_FILL>(across, bits);
+  }
+  if (mode == WALK_CLIPPED) return walk_span_for<0, WALK_CLIPPED>(across, bits);
+  return mode == WALK_SET ? walk_span_for<0, WALK_SET>(across, bits) : walk_span_for<0, WALK_FILL>(across, bits);
+}
+
 // paint_run() for a solid pen on a path that fast_walk_fits(): the `count`
 // pixels of `run` from path index `lo` (all within the clipping rectangle's
-// rows or columns), found by the walk of additions and painted straight into
-// the raster. The readable form:
+// rows or columns), found by the walk of additions where it can and painted
+// straight into the raster. The readable form:
 //
 //   for (n = 0; n < count; ++n) {
 //     c = run.first + run.step * (lo + n - run.offset);
@@ -378,42 +526,61 @@ void paint(const PathStroke& s, const Pixel& pixel, double index) {
 //   }
 void walk_run(const PathStroke& s, const ConicRun& run, double lo, int64_t count) {
   const ConicPath& path = *s.path;
-  const int rows = run.rows;
-  const double side = run.side, step = run.step;
   const double c0 = run.first + run.step * (lo - run.offset);
-  const double other_lo = rows ? k.clip_x1 : k.clip_y1, other_hi = rows ? k.clip_x2 : k.clip_y2;
-  uint8_t* const pixels = k.raster.pixels;
-  const std::size_t row_bytes = k.raster.row_bytes;
+  const double other_lo = run.rows ? k.clip_x1 : k.clip_y1, other_hi = run.rows ? k.clip_x2 : k.clip_y2;
+  WalkRaster raster;
+  raster.pixels = k.raster.pixels;
+  raster.row_bytes = static_cast<int64_t>(k.raster.row_bytes);
+  raster.origin_x = k.origin_x;
+  raster.origin_y = k.origin_y;
+  raster.fill = kernel_fill_byte(s.pen.color, k.raster.bits_per_pixel);
+  raster.other_lo = static_cast<int64_t>(other_lo);
+  raster.other_hi = static_cast<int64_t>(other_hi);
+  // Walked pixels hold the curve: they lie on their side of the centre and
+  // within its reach across the run (a pixel of slack each way for
+  // rounding); when the clipping rectangle holds all of that, they need no
+  // test.
+  const double across_centre = run.rows ? path.cu : path.cv, reach = run.rows ? path.rx : path.ry;
+  const double reach_lo = run.side > 0 ? std::floor(across_centre) - 2.0 : std::floor(across_centre - reach) - 2.0;
+  const double reach_hi = run.side > 0 ? std::floor(across_centre + reach) + 1.0 : std::floor(across_centre) + 1.0;
+  const int inside = reach_lo >= other_lo && reach_hi <= other_hi;
   const int bits = k.raster.bits_per_pixel;
-  const int origin_x = k.origin_x, origin_y = k.origin_y;
-  const int color = s.pen.color;
-  RunWalk w;
-  int fresh = 0;
-  double other = 0.0;
-  for (int64_t n = 0; n < count; ++n) {
-    const double c = c0 + step * static_cast<double>(n);
-    int settled = 0;
-    if (fresh > 0) {
-      w.limit += w.limit_step;
-      w.limit_step += w.limit_curve;
-      settled = walk_settle(&w, side);
+  const int mode = !inside ? WALK_CLIPPED : raster.fill == 0xFF ? WALK_SET : WALK_FILL;
+  const double along_centre = run.rows ? path.cv : path.cu;
+  const int64_t step = static_cast<int64_t>(run.step);
+  double other = run_other(path, run, c0);
+  for (int64_t n = 0;;) {
+    // Row n is settled: paint it.
+    if (other >= other_lo && other <= other_hi) {
+      const double c = c0 + run.step * static_cast<double>(n);
+      if (run.rows) kernel_put_pixel(static_cast<int>(other), static_cast<int>(c), s.pen.color);
+      else kernel_put_pixel(static_cast<int>(c), static_cast<int>(other), s.pen.color);
     }
-    if (settled) {
-      other = w.other;
-      --fresh;
-    } else {
-      other = n == 0 ? run_other(path, run, c) : settle(run_cut(path, run, c), other);
-      w = run_walk(path, run, c, other);
-      fresh = WALK_RESEED;
+    if (++n >= count) return;
+    // Walk from row n - 1 to where L turns, or WALK_RESEED rows.
+    for (;;) {
+      const double c = c0 + run.step * static_cast<double>(n - 1);
+      RunWalk w;
+      if (!start_walk(&w, path, run, c, other)) break;
+      int64_t end = count;
+      if (walk_approaches(c, run.step, along_centre)) {
+        // The first row reached by a step away from the centre's row.
+        const double x = run.step > 0 ? along_centre - c0 - 1.0 : c0 - along_centre;
+        int64_t turn = static_cast<int64_t>(std::clamp(std::ceil(x), static_cast<double>(n), static_cast<double>(count)));
+        while (turn > n && !walk_approaches(c0 + run.step * static_cast<double>(turn - 1), run.step, along_centre)) --turn;
+        while (turn < count && walk_approaches(c0 + run.step * static_cast<double>(turn), run.step, along_centre)) ++turn;
+        end = std::min(count, turn + 1);
+      }
+      end = std::min(end, n + WALK_RESEED);
+      const WalkSpan span = walk_span_for(run.rows, mode, run.rows ? w.move : step, bits);
+      const int64_t reached = span(&w, raster, n, end, step);
+      n = reached;
+      other = static_cast<double>(w.other);
+      if (n >= count) return;
+      if (reached < end) break;
     }
-    if (!(other >= other_lo && other <= other_hi)) continue;
-    const int x = (rows ? static_cast<int>(other) : static_cast<int>(c)) - origin_x;
-    const int y = (rows ? static_cast<int>(c) : static_cast<int>(other)) - origin_y;
-    const std::size_t bit = static_cast<std::size_t>(x) * bits;
-    const int shift = 8 - bits - static_cast<int>(bit & 7);
-    const uint8_t mask = static_cast<uint8_t>(((1 << bits) - 1) << shift);
-    uint8_t& byte = pixels[static_cast<std::size_t>(y) * row_bytes + (bit >> 3)];
-    byte = static_cast<uint8_t>((byte & ~mask) | ((color << shift) & mask));
+    // settle() decides row n.
+    other = settle(run_cut(path, run, c0 + run.step * static_cast<double>(n)), other);
   }
 }
 

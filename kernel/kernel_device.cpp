@@ -65,6 +65,7 @@ void apply_device_geometry() {
 }  // namespace
 
 void gk_set_device(const char* file) {
+  kernel_call_fault(GK_OP_SET_DEVICE);
   RasterDevice device;
   if (!load_driver_file(GK_OP_SET_DEVICE, file, "raster device", device_entry, &device)) return;
   // A page device needs a whole page; one that names both is ambiguous.
@@ -86,6 +87,7 @@ void gk_set_device(const char* file) {
 }
 
 void setmattr(const int16_t mattr[9]) {
+  kernel_call_fault(GK_OP_SETMATTR);
   if (!mattr) {
     kernel_latch_error(GK_OP_SETMATTR, GK_ERR_PARAMETER);
     return;
@@ -94,6 +96,7 @@ void setmattr(const int16_t mattr[9]) {
 }
 
 void initgraphics(int mode) {
+  kernel_call_fault(GK_OP_INITGRAPHICS);
   if (k.device.mode_count > 0)
     mode = kernel_clamp_parameter(GK_OP_INITGRAPHICS, mode, 0, k.device.mode_count - 1);
   k.graphics_mode = mode;
@@ -115,6 +118,7 @@ void initgraphics(int mode) {
 }
 
 void gk_close_graphics() {
+  kernel_call_fault(GK_OP_CLOSE_GRAPHICS);
   kernel_end_print_job(GK_OP_CLOSE_GRAPHICS);
   kernel_release_raster();
   // The program's block may be freed after this; the kernel forgets it.

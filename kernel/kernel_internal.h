@@ -120,8 +120,9 @@ struct KernelState {
   int error = GK_ERR_NONE;
   int error_operation = GK_OP_NONE;
 
-  // The test seam of gk_set_call_trace; null for none.
+  // The test seams of gk_set_call_trace and gk_set_call_fault; null for none.
   GkCallTrace call_trace = nullptr;
+  GkCallFault call_fault = nullptr;
 
   // Device.
   RasterDevice device;
@@ -211,6 +212,14 @@ inline void kernel_trace_call(GkOperation operation, int count, double a, double
 // Latches `error` for `operation`; the last error latched is the one
 // gk_inq_error hands back.
 void kernel_latch_error(int operation, int error);
+
+// Asks the call fault (gk_set_call_fault), when one is installed, whether
+// this call of `operation` fails, and latches its answer if so.
+inline void kernel_call_fault(GkOperation operation) {
+  if (kernel_state.call_fault == nullptr) return;
+  const int error = kernel_state.call_fault(operation);
+  if (error != GK_ERR_NONE) kernel_latch_error(operation, error);
+}
 
 // `value` clamped into lo..hi; latches GK_ERR_PARAMETER for `operation` when
 // it had to be clamped.

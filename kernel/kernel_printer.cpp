@@ -116,6 +116,7 @@ int printer_entry(void* context, const char* key, const char* value, int /*line*
 }  // namespace
 
 void gk_load_printer_driver(const char* file) {
+  kernel_call_fault(GK_OP_LOAD_PRINTER_DRIVER);
   PrinterFile parsed;
   if (!load_driver_file(GK_OP_LOAD_PRINTER_DRIVER, file, "printer driver", printer_entry, &parsed))
     return;
@@ -137,6 +138,7 @@ void gk_load_printer_driver(const char* file) {
 }
 
 void gk_set_printer_attr(const int16_t attr[17]) {
+  kernel_call_fault(GK_OP_SET_PRINTER_ATTR);
   if (!attr) {
     kernel_latch_error(GK_OP_SET_PRINTER_ATTR, GK_ERR_PARAMETER);
     return;

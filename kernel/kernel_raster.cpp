@@ -136,6 +136,7 @@ void kernel_fill_span(int y, int x1, int x2, int color) {
 // ---------------------------------------------------------------------------
 
 void gk_set_drange(int x, int y) {
+  kernel_call_fault(GK_OP_SET_DRANGE);
   x = kernel_clamp_parameter(GK_OP_SET_DRANGE, x, 0, KERNEL_MAX_RANGE);
   y = kernel_clamp_parameter(GK_OP_SET_DRANGE, y, 0, KERNEL_MAX_RANGE);
   // A device with its own page size keeps it.
@@ -155,6 +156,7 @@ void gk_inq_drange(int* x, int* y) {
 }
 
 void gk_set_max_color(int max_color) {
+  kernel_call_fault(GK_OP_SET_MAX_COLOR);
   int bits = 8;
   if (max_color <= 1) bits = 1;
   else if (max_color <= 3) bits = 2;
@@ -169,6 +171,7 @@ void gk_set_max_color(int max_color) {
 }
 
 void gk_set_raster_segment(void* block, std::size_t size) {
+  kernel_call_fault(GK_OP_SET_RASTER_SEGMENT);
   // A device with a page of its own draws elsewhere; the block is only held.
   const bool strip = k.device.backing == RasterBacking::program;
   if (!block || (strip && size < kernel_raster_bytes())) {
@@ -184,6 +187,7 @@ void gk_set_raster_segment(void* block, std::size_t size) {
 }
 
 void gk_erase() {
+  kernel_call_fault(GK_OP_ERASE);
   if (!k.raster.pixels) {
     kernel_latch_error(GK_OP_ERASE, GK_ERR_NOT_INITIALIZED);
     return;

@@ -57,6 +57,8 @@ void gk_inq_error(int* function, int* error) {
 
 void gk_set_call_trace(GkCallTrace trace) { kernel_state.call_trace = trace; }
 
+void gk_set_call_fault(GkCallFault fault) { kernel_state.call_fault = fault; }
+
 void gk_reset() {
   kernel_end_print_job(GK_OP_NONE);
   kernel_release_raster();

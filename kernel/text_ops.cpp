@@ -46,6 +46,7 @@ TextSize text_size_now() {
 }
 
 void gk_load_font(const char* file) {
+  kernel_call_fault(GK_OP_LOAD_FONT);
   if (file == nullptr || *file == '\0') {
     kernel_latch_error(GK_OP_LOAD_FONT, GK_ERR_INVALID_FILENAME);
     return;

@@ -39,8 +39,6 @@ struct BandFrame {
 };
 
 int band_frame(BandFrame* frame) {
-  int maxx = 0, maxy = 0;
-  gk_inq_drange(&maxx, &maxy);
   frame->raster = gk_inq_raster();
   if (!frame->raster.pixels) return 0;
   frame->landscape = prt.orientation == 1;

@@ -78,10 +78,14 @@ void set_pass_window(const PageBounds& page, int first, int length) {
   set_render_window(w);
 }
 
-// The strip's length word (0 across in landscape, 1 down in portrait) and
-// its offset in printer orientation.
+// The attribute word of a strip's length: 0 (across) in landscape, 1 (down)
+// in portrait.
+int strip_length_word() { return prt.orientation == 1 ? 0 : 1; }
+
+// The strip's length word and its offset in printer orientation, handed to
+// the printer driver.
 int setup_strip(int length, int offset) {
-  attr_table[prt.orientation == 1 ? 0 : 1] = static_cast<int16_t>(length);
+  attr_table[strip_length_word()] = static_cast<int16_t>(length);
   attr_table[10] = 0;
   attr_table[11] = static_cast<int16_t>(offset);
   return setup_printer(attr_table);
@@ -168,16 +172,29 @@ int end_page() {
   return 1;
 }
 
+// Re-initialises the raster for a strip of pixels 0..x across and 0..y
+// down, in the mode chosen for the device (kind 4 keeps it for every page);
+// a kernel error is reported as met while `action`.
+int setup_strip_raster(int x, int y, const char* action) {
+  gk_set_drange(x, y);
+  initgraphics(ps.graphics_mode);
+  return !report_kernel_error(action);
+}
+
+// Draws and prints the pass of the strip that starts `first` dots into the
+// page and is `length` dots long; its attributes are set up.
+int print_strip(const PageBounds& page, int first, int length) {
+  set_pass_window(page, first, length);
+  return format_and_print();
+}
+
 }  // namespace
 
 int print_page(double pxmin, double pymin, double pxmax, double pymax) {
   // A page starts at its first pass, whatever an earlier page left.
   ps.tickpass = 0;
   ps.borderpass = 0;
-  gk_set_drange(ps.drangex, ps.drangey);
-  // The mode chosen for the device (kind 4) stays for every page.
-  initgraphics(ps.graphics_mode);
-  if (report_kernel_error("printing page")) return 0;
+  if (!setup_strip_raster(ps.drangex, ps.drangey, "printing page")) return 0;
   const PageBounds page{pxmin, pymin, pxmax, pymax};
   const int landscape = prt.orientation == 1;
   const int dh = ps.delta_height;
@@ -191,11 +208,8 @@ int print_page(double pxmin, double pymin, double pxmax, double pymax) {
     fill_attr_table();
     if (attr_table[0] > maxx + 1) attr_table[0] = static_cast<int16_t>(maxx + 1);
     if (attr_table[1] > maxy + 1) attr_table[1] = static_cast<int16_t>(maxy + 1);
-    attr_table[10] = 0;
-    attr_table[11] = 0;
-    if (!setup_printer(attr_table)) return 0;
-    set_pass_window(page, 0, landscape ? maxx + 1 : maxy + 1);
-    return format_and_print() && end_page();
+    if (!setup_strip(attr_table[strip_length_word()], 0)) return 0;
+    return print_strip(page, 0, landscape ? maxx + 1 : maxy + 1) && end_page();
   }
   const int last = prt.ymax - (prt.npasses - 1) * dh;
   const int length = (prt.npasses - 1) * dh + last;
@@ -209,20 +223,17 @@ int print_page(double pxmin, double pymin, double pxmax, double pymax) {
   }
   for (int k = 1; k < prt.npasses; ++k) {
     if (!setup_strip(dh, (k - 1) * dh)) return 0;
-    set_pass_window(page, (k - 1) * dh, dh);
-    if (!format_and_print()) return 0;
+    if (!print_strip(page, (k - 1) * dh, dh)) return 0;
   }
   if (raised) {
     prt.suppress_ff = 0;
     fill_attr_table();
   }
   if (!setup_strip(last, (prt.npasses - 1) * dh)) return 0;
-  if (landscape) gk_set_drange(last - 1, ps.drangey);
-  else gk_set_drange(ps.drangex, last - 1);
-  initgraphics(ps.graphics_mode);
-  if (report_kernel_error("resetting for last slice")) return 0;
-  set_pass_window(page, (prt.npasses - 1) * dh, last);
-  return format_and_print() && end_page();
+  if (!setup_strip_raster(landscape ? last - 1 : ps.drangex, landscape ? ps.drangey : last - 1,
+                          "resetting for last slice"))
+    return 0;
+  return print_strip(page, (prt.npasses - 1) * dh, last) && end_page();
 }
 
 int print_job() {

@@ -101,6 +101,27 @@ double kernel_text_aspect() {
   return aspect > 0 ? aspect : 1.0;
 }
 
+// The sum of the advance widths of a mapped line, in font units.
+double line_units(const char* line, const FontWidths& widths) {
+  double units = 0;
+  for (const char* c = line; *c != '\0'; ++c) {
+    units += widths.advance[static_cast<uint8_t>(*c) & (FONT_CODES - 1)];
+  }
+  return units;
+}
+
+// The width of a line of `units` font units at `height` with width factor
+// `factor`, as the kernel draws it at the kernel's `aspect`.
+double units_width(const FontWidths& widths, double units, double aspect, double height,
+                   double factor) {
+  const double k = widths.cell;
+  const double ascent = (k - widths.descent) / k;
+  const float size = static_cast<float>(height / (aspect * ascent));
+  // The kernel draws a font unit (size x aspect) / k tall and factor times
+  // that wide.
+  return factor * size * aspect * units / k;
+}
+
 // The text state of the entity being drawn, fixed by its first line.
 struct TextLineState {
   double height = 0;   // H, the mapped height
@@ -142,100 +163,69 @@ double text_reach_bound(const TextData* text, double height, double width) {
                   height * width);
 }
 
-}  // namespace
-
-// The extents of the drawing measure texts with text_box from the start.
-const bool text_box_installed = (text_box_hook = text_box, true);
-
-void reset_text_renderer() {
-  for (FontWidths& widths : font_width_cache) widths = FontWidths{};
-  line_state = TextLineState{};
-  text_box_hook = text_box;
+// The font whose width factor and line spacing size a text's box: the
+// drawing's current font.
+int box_font() {
+  return drawing_globals.current_font < FONT_COUNT ? drawing_globals.current_font : 0;
 }
 
-double text_ink_reach(const TextData* text, double height, double width) {
-  if (text->text == nullptr || std::strlen(text->text) < 2) return 0;
+// The height of `count` lines of height `h` in the box font, none when no
+// line has a width.
+double lines_height(int count, double widest, double h) {
+  if (count == 0 || widest == 0) return 0;
+  return count == 1 ? h : font_metrics[box_font()].line_spacing * (count - 1) * h + h;
+}
+
+// A text's lines measured once from the advance widths of its font, for
+// both the reach of its ink at its mapped size and its box at its stored
+// size: a pass culls a text by both, and the lines are walked once.
+struct TextMeasure {
+  int known = 0;             // the font's widths could be read
+  int lines = 0;
+  double reach_widest = 0;   // the widest line, drawn or greeked, mapped
+  double box_first = 0;      // the first line's width, stored size
+  double box_widest = 0;     // the widest line, stored size
+};
+
+// Measures `text` (which has lines) at the mapped `height` and width factor
+// `width`, and at its stored height with the box font's width factor.
+TextMeasure measure_text(const TextData* text, double height, double width) {
+  TextMeasure m;
   const int font = entity_font(text);
-  // Without the font's widths nothing bounds the ink: no lines are measured.
-  if (font_widths(font) == nullptr) return -1;
-  const int16_t saved = loaded_font;
-  loaded_font = static_cast<int16_t>(font);
-  double widest = 0;
-  int count = 0;
+  const FontWidths* widths = font_widths(font);
+  m.known = widths != nullptr;
+  const double aspect = kernel_text_aspect();
+  const double box_height = std::fabs(text->placement.sy);
+  const double box_factor = font_metrics[box_font()].width_factor;
   const char* cursor = text->text + 2;
   while (next_text_line(&cursor, measured_line) > 0) {
-    widest = std::max(widest, text_width(measured_line, height, width));
-    widest = std::max(widest, greeked_length(measured_line, font, height, width));
-    ++count;
+    double drawn = 0, box = 0;
+    if (widths != nullptr) {
+      const double units = line_units(measured_line, *widths);
+      drawn = units_width(*widths, units, aspect, height, width);
+      box = units_width(*widths, units, aspect, box_height, box_factor);
+    }
+    m.reach_widest = std::max(m.reach_widest, drawn);
+    m.reach_widest = std::max(m.reach_widest, greeked_length(measured_line, font, height, width));
+    if (m.lines == 0) m.box_first = box;
+    m.box_widest = std::max(m.box_widest, box);
+    ++m.lines;
   }
-  loaded_font = saved;
-  return widest + height * (font_metrics[font].line_spacing * count + 3.0 + width);
+  return m;
 }
 
-int entity_font(const TextData* text) {
-  return text->header.style < FONT_COUNT ? text->header.style : 0;
+// text_ink_reach from the measure of `text` at `height` and `width`.
+double ink_reach(const TextData* text, const TextMeasure& m, double height, double width) {
+  if (!m.known) return -1;
+  return m.reach_widest +
+         height * (font_metrics[entity_font(text)].line_spacing * m.lines + 3.0 + width);
 }
 
-int next_text_line(const char** cursor, char* line) {
-  const char* at = *cursor;
-  int length = 0;
-  if (*at == '\r' || *at == '\n') line[length++] = ' ';
-  for (; *at != '\0' && *at != '\r' && *at != '\n'; ++at) {
-    const uint8_t mapped = char_map[static_cast<uint8_t>(*at)];
-    if (mapped != 0 && length < TEXT_LINE_LIMIT) line[length++] = static_cast<char>(mapped);
-  }
-  if (*at == '\r' || *at == '\n') ++at;
-  line[length] = '\0';
-  *cursor = at;
-  return length;
-}
-
-double text_width(const char* line, double height, double factor) {
-  const FontWidths* widths = font_widths(loaded_font);
-  if (widths == nullptr) return 0.0;
-  double units = 0;
-  for (const char* c = line; *c != '\0'; ++c) {
-    units += widths->advance[static_cast<uint8_t>(*c) & (FONT_CODES - 1)];
-  }
-  const double k = widths->cell;
-  const double ascent = (k - widths->descent) / k;
-  const double aspect = kernel_text_aspect();
-  const float size = static_cast<float>(height / (aspect * ascent));
-  // The kernel draws a font unit (size x aspect) / k tall and factor times
-  // that wide.
-  return factor * size * aspect * units / k;
-}
-
-void text_extent(const char* text, double* first_width, double* widest, double* height,
-                 int use_default_height) {
-  const double h = use_default_height ? drawing_globals.text_default_height : *height;
-  const int font = drawing_globals.current_font < FONT_COUNT ? drawing_globals.current_font : 0;
-  const double factor = font_metrics[font].width_factor;
-  *first_width = 0;
-  *widest = 0;
-  int count = 0;
-  const char* cursor = text;
-  while (next_text_line(&cursor, measured_line) > 0) {
-    const double w = text_width(measured_line, h, factor);
-    if (count == 0) *first_width = w;
-    *widest = std::max(*widest, w);
-    ++count;
-  }
-  if (*widest == 0) count = 0;
-  *height = count < 2 ? count * h : font_metrics[font].line_spacing * (count - 1) * h + h;
-}
-
-void text_box(const TextData* text, Point* c1, Point* c2) {
+// text_box from the measure of `text` (all zero for a text without lines).
+void box_of(const TextData* text, const TextMeasure& m, Point* c1, Point* c2) {
   const Placement& at = text->placement;
-  double first = 0, widest = 0, height = std::fabs(at.sy);
-  if (text->text != nullptr && std::strlen(text->text) >= 2) {
-    const int16_t saved = loaded_font;
-    loaded_font = static_cast<int16_t>(entity_font(text));
-    text_extent(text->text + 2, &first, &widest, &height, 0);
-    loaded_font = saved;
-  } else {
-    height = 0;
-  }
+  const double first = m.box_first, widest = m.box_widest;
+  const double height = lines_height(m.lines, widest, std::fabs(at.sy));
   const char justification = text->text != nullptr ? text->text[0] : 'L';
   double x0 = at.x;
   if (justification == 'C') x0 = at.x + first / 2 - widest / 2;
@@ -261,6 +251,73 @@ void text_box(const TextData* text, Point* c1, Point* c2) {
   }
   *c1 = Point{static_cast<float>(xmin), static_cast<float>(ymax)};
   *c2 = Point{static_cast<float>(xmax), static_cast<float>(ymin)};
+}
+
+int has_lines(const TextData* text) {
+  return text->text != nullptr && std::strlen(text->text) >= 2;
+}
+
+}  // namespace
+
+// The extents of the drawing measure texts with text_box from the start.
+const bool text_box_installed = (text_box_hook = text_box, true);
+
+void reset_text_renderer() {
+  for (FontWidths& widths : font_width_cache) widths = FontWidths{};
+  line_state = TextLineState{};
+  text_box_hook = text_box;
+}
+
+double text_ink_reach(const TextData* text, double height, double width) {
+  if (!has_lines(text)) return 0;
+  // Without the font's widths nothing bounds the ink: no lines are measured.
+  if (font_widths(entity_font(text)) == nullptr) return -1;
+  return ink_reach(text, measure_text(text, height, width), height, width);
+}
+
+int entity_font(const TextData* text) {
+  return text->header.style < FONT_COUNT ? text->header.style : 0;
+}
+
+int next_text_line(const char** cursor, char* line) {
+  const char* at = *cursor;
+  int length = 0;
+  if (*at == '\r' || *at == '\n') line[length++] = ' ';
+  for (; *at != '\0' && *at != '\r' && *at != '\n'; ++at) {
+    const uint8_t mapped = char_map[static_cast<uint8_t>(*at)];
+    if (mapped != 0 && length < TEXT_LINE_LIMIT) line[length++] = static_cast<char>(mapped);
+  }
+  if (*at == '\r' || *at == '\n') ++at;
+  line[length] = '\0';
+  *cursor = at;
+  return length;
+}
+
+double text_width(const char* line, double height, double factor) {
+  const FontWidths* widths = font_widths(loaded_font);
+  if (widths == nullptr) return 0.0;
+  return units_width(*widths, line_units(line, *widths), kernel_text_aspect(), height, factor);
+}
+
+void text_extent(const char* text, double* first_width, double* widest, double* height,
+                 int use_default_height) {
+  const double h = use_default_height ? drawing_globals.text_default_height : *height;
+  const double factor = font_metrics[box_font()].width_factor;
+  *first_width = 0;
+  *widest = 0;
+  int count = 0;
+  const char* cursor = text;
+  while (next_text_line(&cursor, measured_line) > 0) {
+    const double w = text_width(measured_line, h, factor);
+    if (count == 0) *first_width = w;
+    *widest = std::max(*widest, w);
+    ++count;
+  }
+  *height = lines_height(count, *widest, h);
+}
+
+void text_box(const TextData* text, Point* c1, Point* c2) {
+  box_of(text, has_lines(text) ? measure_text(text, 0, 0) : TextMeasure{}, c1, c2);
 }
 
 int place_text_line(Placement* t, const char* line, int index, const TextData* text, Point* p,
@@ -330,7 +387,7 @@ int place_text_line(Placement* t, const char* line, int index, const TextData* t
 }
 
 void draw_text(const TextData* text, int attributes) {
-  if (text->text == nullptr || std::strlen(text->text) < 2) return;
+  if (!has_lines(text)) return;
   Placement t;
   xf_placement(&text->placement, &t);
   const double height = std::fabs(t.sy);
@@ -344,10 +401,12 @@ void draw_text(const TextData* text, int attributes) {
   const double width = std::fabs(t.sx / height);
   const double bound = text_reach_bound(text, height, width);
   if (bound >= 0 && square_outside(t.x, t.y, bound, render_windows.cull)) return;
-  const double reach = text_ink_reach(text, height, width);
+  // The lines are measured once for the two culls that need their widths.
+  const TextMeasure measure = measure_text(text, height, width);
+  const double reach = ink_reach(text, measure, height, width);
   if (reach >= 0 && square_outside(t.x, t.y, reach, render_windows.cull)) return;
   Point c1, c2;
-  text_box(text, &c1, &c2);
+  box_of(text, measure, &c1, &c2);
   Placement corner1 = text->placement, corner2 = text->placement;
   corner1.x = c1.x, corner1.y = c1.y;
   corner2.x = c2.x, corner2.y = c2.y;

@@ -3,14 +3,10 @@
 // orientation over the configuration's.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
+#include "tests/util/program_run.h"
 #include "tests/util/scratch_dir.h"
 
 namespace {
@@ -19,11 +15,7 @@ namespace {
 // fails the test instead of hanging it; a run normally ends at once.
 constexpr int RUN_LIMIT_MS = 20000;
 
-struct Outcome {
-  int exit_code = -1;  // -1 when the program did not exit by itself
-  std::string out;
-  std::string errors;
-};
+using Outcome = ProgramOutcome;
 
 // The shipped example configuration with its orientation set to portrait.
 std::string portrait_configuration() {
@@ -42,50 +34,11 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Runs the program in the directory with standard input on /dev/null, or
-  // closed when `close_input` is set.
+  // closed, and VNTDOT_MEMORY set to `memory`.
   Outcome run(const std::vector<std::string>& arguments, const char* memory = "512K",
-              bool close_input = false) {
-    std::string out_path = scratch_.path(".out");
-    std::string error_path = scratch_.path(".err");
-    pid_t child = fork();
-    if (child == 0) {
-      int in = open("/dev/null", O_RDONLY);
-      int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || err < 0 || chdir(scratch_.path().c_str()) != 0) _exit(120);
-      dup2(in, 0);
-      if (close_input) close(0);
-      dup2(out, 1);
-      dup2(err, 2);
-      setenv("LC_ALL", "C", 1);
-      setenv("VNTDOT_MEMORY", memory, 1);
-      std::vector<char*> argv;
-      std::string program = "vntdot";
-      argv.push_back(program.data());
-      std::vector<std::string> copies = arguments;
-      for (std::string& a : copies) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(VNTDOT_BINARY, argv.data());
-      _exit(122);
-    }
-    Outcome result;
-    if (child < 0) return result;
-    int status = 0;
-    int waited = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-      if (waited >= RUN_LIMIT_MS) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        status = -1;
-        break;
-      }
-      usleep(5000);
-      waited += 5;
-    }
-    if (status != -1 && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-    result.out = read_file(out_path);
-    result.errors = read_file(error_path);
-    return result;
+              ProgramInput input = ProgramInput::null_device) {
+    return run_program(VNTDOT_BINARY, arguments, scratch_.path(), {{"VNTDOT_MEMORY", memory}},
+                       RUN_LIMIT_MS, input);
   }
 
   ScratchDir scratch_{"program"};
@@ -125,7 +78,7 @@ TEST_F(ProgramTest, RejectedCommandLinesEndWithCodeZeroHavingDoneNothing) {
 
 TEST_F(ProgramTest, ClosedInputEndsTheSession) {
   write_file("vntdot.cnf", portrait_configuration());
-  Outcome r = run({}, "512K", true);
+  Outcome r = run({}, "512K", ProgramInput::closed);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.errors, START_NOTE);
   EXPECT_NE(r.out.find("VNTDOT OPTIONS:"), std::string::npos) << r.out;

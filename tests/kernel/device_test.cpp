@@ -299,4 +299,36 @@ TEST(Printing, SettingsAreKeptAsGiven) {
   EXPECT_EQ(kernel_state.print_area[2], 1.0);
 }
 
+// The call fault seam: the chosen call latches the chosen error and still
+// takes effect; other calls and other operations go through untouched.
+int erase_calls = 0;
+int fail_second_erase(GkOperation operation) {
+  if (operation != GK_OP_ERASE) return GK_ERR_NONE;
+  return ++erase_calls == 2 ? GK_ERR_PAPER_OUT : GK_ERR_NONE;
+}
+
+TEST(CallFault, TheChosenCallLatchesItsErrorAndStillRuns) {
+  std::vector<uint8_t> block;
+  start_raster(&block, 8, 2);
+  erase_calls = 0;
+  gk_set_call_fault(fail_second_erase);
+  gk_set_color(1);
+  gk_erase();
+  int function = 0, error = 0;
+  gk_inq_error(&function, &error);
+  EXPECT_EQ(error, GK_ERR_NONE) << "the first erase";
+  gk_set_color(0);
+  gk_erase();
+  gk_inq_error(&function, &error);
+  EXPECT_EQ(error, GK_ERR_PAPER_OUT);
+  EXPECT_EQ(function, GK_OP_ERASE);
+  EXPECT_EQ(picture(), rows({"........", "........"})) << "the failing erase still erased";
+  gk_set_color(1);
+  gk_erase();
+  gk_inq_error(&function, &error);
+  EXPECT_EQ(error, GK_ERR_NONE) << "the third erase";
+  gk_reset();
+  EXPECT_EQ(kernel_state.call_fault, nullptr) << "gk_reset removes the seam";
+}
+
 }  // namespace

@@ -3,14 +3,13 @@
 #include "print_test_support.h"
 
 #include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
+#include "tests/util/program_run.h"
 #include "tests/util/scratch_dir.h"
 
 const unsigned char TEST_RGB[8][3] = {{255, 255, 255}, {0, 0, 0},     {255, 0, 0},
@@ -106,28 +105,16 @@ int rgb_picture(int width, int height, const std::vector<unsigned char>& rgb, in
 
 }  // namespace
 
-int run_program(const std::vector<std::string>& args, std::string* output) {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return 0;
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipe_ends[1], 1);
-    close(pipe_ends[0]);
-    close(pipe_ends[1]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipe_ends[1]);
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) output->append(buffer, n);
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+int run_tool(const std::vector<std::string>& args, std::string* output) {
+  if (args.empty()) return 0;
+  // The tool's output files go to a directory of their own, away from the
+  // files a test counts.
+  const ScratchDir scratch("tool");
+  const ProgramOutcome outcome =
+      run_program(args[0], std::vector<std::string>(args.begin() + 1, args.end()), scratch.path());
+  if (outcome.exit_code != 0) return 0;
+  output->append(outcome.out);
+  return 1;
 }
 
 // An asymmetric drawing, 26 x 34: an "F" near the top left, a diagonal, a
@@ -443,7 +430,7 @@ int decode_pdf(const std::string& path, int dpi, int two_colors, std::vector<Pic
 int decode_pdf_at(const std::string& path, int dpi_x, int dpi_y, int two_colors,
                   std::vector<Picture>* pages, std::vector<std::pair<double, double>>* sizes) {
   std::string info;
-  if (!run_program({"pdfinfo", "-f", "1", "-l", "999", path}, &info)) return 0;
+  if (!run_tool({"pdfinfo", "-f", "1", "-l", "999", path}, &info)) return 0;
   std::istringstream lines(info);
   std::string line;
   int count = 0;
@@ -455,7 +442,7 @@ int decode_pdf_at(const std::string& path, int dpi_x, int dpi_y, int two_colors,
   }
   const std::string prefix = path + "-render";
   std::string ignored;
-  if (!run_program({"pdftocairo", "-png", "-rx", std::to_string(dpi_x), "-ry", std::to_string(dpi_y), path,
+  if (!run_tool({"pdftocairo", "-png", "-rx", std::to_string(dpi_x), "-ry", std::to_string(dpi_y), path,
                     prefix},
                    &ignored)) {
     return 0;

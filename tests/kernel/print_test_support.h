@@ -61,9 +61,10 @@ int decode_pdf(const std::string& path, int dpi, int two_colors, std::vector<Pic
 int decode_pdf_at(const std::string& path, int dpi_x, int dpi_y, int two_colors,
                   std::vector<Picture>* pages, std::vector<std::pair<double, double>>* sizes);
 
-// Runs a program (no shell) and collects its standard output; 1 when it
-// ended with status 0.
-int run_program(const std::vector<std::string>& args, std::string* output);
+// Runs a tool (no shell; looked up on PATH when args[0] holds no slash)
+// through run_program and collects its standard output; 1 when it ended
+// with status 0. Paths among the arguments must be absolute.
+int run_tool(const std::vector<std::string>& args, std::string* output);
 
 // The picture's rows joined with newlines, for failure messages.
 std::string show(const Picture& picture);

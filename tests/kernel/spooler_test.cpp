@@ -108,12 +108,12 @@ void start_scheduler() {
   }
   setenv("CUPS_SERVER", socket.c_str(), 1);
   std::string output;
-  if (!run_program({program("lpadmin"), "-h", socket, "-p", "testq", "-E", "-v",
+  if (!run_tool({program("lpadmin"), "-h", socket, "-p", "testq", "-E", "-v",
                     "file://" + d + "/out/job.bin", "-P", d + "/pass.ppd"},
                    &output))
     setup_failure = "lpadmin could not add the queue";
   // A queue added without -E neither prints nor accepts jobs.
-  if (!run_program({program("lpadmin"), "-h", socket, "-p", "closedq", "-v",
+  if (!run_tool({program("lpadmin"), "-h", socket, "-p", "closedq", "-v",
                     "file://" + d + "/out/job.bin", "-P", d + "/pass.ppd"},
                    &output))
     setup_failure = "lpadmin could not add the closed queue";

@@ -472,3 +472,137 @@ TEST_F(CancelTest, AKeyCancelsAndTheSettingsComeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+using KernelErrorTest = PrintTest;
+
+// The call of the kernel that fails: the `nth` call (from 1) of `operation`
+// in the job latches `error`.
+struct PlannedFault {
+  GkOperation operation = GK_OP_NONE;
+  int nth = 0;
+  int error = GK_ERR_NONE;
+  int calls = 0;
+};
+PlannedFault planned_fault;
+
+int fail_planned_call(GkOperation operation) {
+  if (operation != planned_fault.operation) return GK_ERR_NONE;
+  return ++planned_fault.calls == planned_fault.nth ? planned_fault.error : GK_ERR_NONE;
+}
+
+// A kernel error in the page loop stops the job as a cancel does: the
+// message naming the step, the cancel note, nothing printed (strips already
+// sent belong to a page that is dropped), the raster back, and the settings
+// the job changed read again. An error handing over the job's own
+// attributes, before the first page, stops it without the cancel note.
+TEST_F(KernelErrorTest, AKernelErrorOfThePageLoopStopsTheJob) {
+  constexpr const char* CANCEL = "** Print cancelled by operator **\n";
+  struct Case {
+    const char* what;
+    int orientation, strip_lines;
+    GkOperation operation;
+    int nth;  // initgraphics: 1 is the job's, 2 the page's start, 3 its last strip
+    const char* message;
+    const char* cancel;
+  } cases[] = {
+      {"one pass, page start", 0, 0, GK_OP_INITGRAPHICS, 2,
+       "Graphics error: I/O Error while printing page.\n", CANCEL},
+      {"three passes, page start", 0, 336, GK_OP_INITGRAPHICS, 2,
+       "Graphics error: I/O Error while printing page.\n", CANCEL},
+      {"three passes, last strip", 0, 336, GK_OP_INITGRAPHICS, 3,
+       "Graphics error: I/O Error while resetting for last slice.\n", CANCEL},
+      {"landscape, three passes, last strip", 1, 336, GK_OP_INITGRAPHICS, 3,
+       "Graphics error: I/O Error while resetting for last slice.\n", CANCEL},
+      {"the job's attributes", 0, 0, GK_OP_SET_PRINTER_ATTR, 1,
+       "Graphics error: I/O Error while setting up printer.\n", ""},
+      {"a strip's attributes", 0, 336, GK_OP_SET_PRINTER_ATTR, 3,
+       "Graphics error: I/O Error while setting up printer.\n", CANCEL},
+      {"printing the second strip", 0, 336, GK_OP_PRINT, 2,
+       "Graphics error: I/O Error while printing.\n", CANCEL},
+  };
+  for (const Case& c : cases) {
+    TestPrinter printer("pnm", "%n-%p.pbm");
+    // 1000 rows in strips of 24: cut to 984 for the job, and back from the
+    // file afterwards.
+    write_file("vntdot.cnf", "ymax = 1000\nstrip_height = 24\n");
+    set_page(800, 1000, 100, c.orientation, 24);
+    drawing_header.drawing_limits = Box{0, 0, 8, 10};
+    add_line(1, 1, 7, 9);
+    free_counter = c.strip_lines ? budget_for_strip(c.strip_lines, 100) : 64 * 1024 * 1024;
+    const int32_t free_before = free_counter;
+    planned_fault = PlannedFault{c.operation, c.nth, GK_ERR_IO};
+    gk_set_call_fault(fail_planned_call);
+    const int result = print_quietly();
+    gk_set_call_fault(nullptr);
+    std::remove("vntdot.cnf");
+    EXPECT_EQ(result, 0) << c.what;
+    EXPECT_EQ(prt.npasses, c.strip_lines ? 3 : 1) << c.what;
+    EXPECT_EQ(errors(), std::string("printer height setup wrong\n") + c.message + c.cancel)
+        << c.what;
+    EXPECT_EQ(print_state.raster_held, 0) << c.what;
+    EXPECT_EQ(gk_inq_raster().pixels, nullptr) << c.what;
+    EXPECT_EQ(free_counter, free_before) << c.what << ": the raster memory is given back";
+    if (c.cancel[0] != '\0') {
+      EXPECT_EQ(prt.ymax, 1000) << c.what << ": the settings are read again";
+    }
+    EXPECT_TRUE(read_pbm_pages(printer.output("vntdot-1.pbm")).empty()) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using PageCallsTest = PrintTest;
+
+// The device and printing calls of the job, one letter each.
+std::string page_calls;
+int record_call(GkOperation operation) {
+  switch (operation) {
+    case GK_OP_SET_DRANGE: page_calls += 'R'; break;
+    case GK_OP_INITGRAPHICS: page_calls += 'I'; break;
+    case GK_OP_SET_PRINTER_ATTR: page_calls += 'A'; break;
+    case GK_OP_PRINT: page_calls += 'P'; break;
+    case GK_OP_ERASE: page_calls += 'E'; break;
+    case GK_OP_END_PAGE: page_calls += '|'; break;
+    default: break;
+  }
+  return GK_ERR_NONE;
+}
+
+// The page loop's calls of the kernel, in order: the raster set up at the
+// page's start, each strip's attributes before its pass, the shorter raster
+// of the last strip after its attributes, and the page ended after its last
+// strip.
+TEST_F(PageCallsTest, ThePageLoopCallsTheKernelInItsOrder) {
+  struct Case {
+    int strip_lines, pages;
+    const char* calls;  // after the job's own set-up
+  } cases[] = {
+      {0, 1, "RIAPE|"},
+      {0, 2, "RIAPE|RIAPE|"},
+      {336, 1, "RIAAPEAPEARIPE|"},
+  };
+  for (const Case& c : cases) {
+    TestPrinter printer("pnm", "%n-%p.pbm");
+    set_page(800, 1000, 100, 0);
+    prt.xpages = static_cast<int16_t>(c.pages);
+    drawing_header.drawing_limits = Box{0, 0, 8, 10};
+    add_line(1, 1, 7, 9);
+    free_counter = c.strip_lines ? budget_for_strip(c.strip_lines, 100) : 64 * 1024 * 1024;
+    page_calls.clear();
+    gk_set_call_fault(record_call);
+    const int result = print_quietly();
+    gk_set_call_fault(nullptr);
+    EXPECT_EQ(result, 1) << errors();
+    // The job's set-up ends with its attributes; the pages follow.
+    const std::size_t first_page = page_calls.find("AR");
+    ASSERT_NE(first_page, std::string::npos) << page_calls;
+    EXPECT_EQ(page_calls.substr(first_page + 1), c.calls)
+        << c.strip_lines << " lines a strip, " << c.pages << " pages: " << page_calls;
+  }
+}
+
+}  // namespace

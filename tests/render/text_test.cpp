@@ -151,6 +151,43 @@ TEST_F(RenderTest, TextTakesItsBoxInTheExtents) {
   EXPECT_NEAR(r1.y - r2.y, c2.x - c1.x, 1e-4);
 }
 
+// The box of a text entity is text_extent's measure of its lines in the
+// entity's font, placed by its justification.
+TEST_F(RenderTest, TextBoxesHoldTheLinesTextExtentMeasures) {
+  raster(40, 24);
+  drawing_globals.current_font = 0;
+  struct Case {
+    const char* text;
+    int font;
+  } cases[] = {{"L AB\rCDE", 0}, {"C A\rWIDE LINE", 3}, {"R WIDE\rA\rMM", 12}, {"L X", 5},
+               {"L ", 0},         {"L", 0}};
+  for (const Case& c : cases) {
+    reset_drawing();
+    add_text(&cell.visible, c.text, Placement{20, 14, 5, 7, 0, 0}, c.font);
+    Point c1, c2;
+    text_box(static_cast<const TextData*>(cell.visible->data), &c1, &c2);
+    double first = 0, widest = 0, height = 7;
+    if (std::strlen(c.text) >= 2) {
+      const int16_t saved = loaded_font;
+      loaded_font = static_cast<int16_t>(c.font);
+      text_extent(c.text + 2, &first, &widest, &height, 0);
+      loaded_font = saved;
+      if (std::strlen(c.text) > 2) {
+        EXPECT_GT(widest, 0) << c.text << ": the font's widths";
+      }
+    } else {
+      height = 0;
+    }
+    const double x0 = c.text[0] == 'C' ? 20 + first / 2 - widest / 2
+                      : c.text[0] == 'R' ? 20 + first - widest
+                                         : 20;
+    EXPECT_FLOAT_EQ(c1.x, static_cast<float>(x0)) << c.text;
+    EXPECT_FLOAT_EQ(c2.x - c1.x, static_cast<float>(widest)) << c.text;
+    EXPECT_FLOAT_EQ(c1.y, 14 + drawing_globals.text_box_offset) << c.text;
+    EXPECT_FLOAT_EQ(c1.y - c2.y, static_cast<float>(height)) << c.text;
+  }
+}
+
 TEST_F(RenderTest, BadTextsDrawNothingAndTheNextEntityIsDrawn) {
   raster(20, 4);
   add_text(&cell.visible, "L AB", Placement{2, 1, 0, 0, 0, 0});        // no height

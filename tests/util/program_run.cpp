@@ -11,7 +11,7 @@
 ProgramOutcome run_program(const std::string& binary, const std::vector<std::string>& arguments,
                            const std::string& directory,
                            const std::vector<std::pair<std::string, std::string>>& environment,
-                           int limit_ms) {
+                           int limit_ms, ProgramInput input) {
   const std::string out_path = directory + "/.out";
   const std::string error_path = directory + "/.err";
   // Everything the child needs is made before the fork.
@@ -31,11 +31,12 @@ ProgramOutcome run_program(const std::string& binary, const std::vector<std::str
     int err = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(120);
     dup2(in, 0);
+    if (input == ProgramInput::closed) close(0);
     dup2(out, 1);
     dup2(err, 2);
     setenv("LC_ALL", "C", 1);
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    execv(binary.c_str(), argv.data());
+    execvp(binary.c_str(), argv.data());
     _exit(122);
   }
   int status = 0;
