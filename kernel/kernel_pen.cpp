@@ -202,7 +202,7 @@ struct RowGuess {
   double error = INFINITY;         // infinite: never trusted
 };
 
-RowGuess row_guess(const StyledRow& row) {
+inline RowGuess row_guess(const StyledRow& row) {
   const WideSegment& w = *row.w;
   RowGuess g;
   if (!(w.length2 > 0.0)) return g;
@@ -365,65 +365,58 @@ void find_occurrence(const StyledPainter& painter, const RowGuess& g, int i, int
 }
 
 // Paints columns a..b of row j, whose positions all lie strictly inside
-// the segment's, span by span of one run each. The column where the
-// position reaches the bound ahead (hi going forward, lo going back) is
-// computed from the slope, then checked on its two sides as row_position
-// decides; each span is filled as a solid row is. Readable form:
-//   run = the occurrence of row_position(a); i = a
-//   repeat: c = the first column > i whose row_position lies past the run
-//           fill i..c-1 in the run's colour; i = c; run = the next one
+// the segment's, span by span of one run each. The row's positions run
+// from that of column a, in the occurrence `row`, past the bounds of the
+// runs that follow (hi, hi + the next run's length, ... going forward;
+// lo, lo - the previous run's length, ... going back); the first column
+// past each bound is computed from the slope and checked on its two sides
+// as row_position decides. Each bound's column comes from the bound
+// alone, not from the column before; a run that no column's position
+// falls in gives an empty span. Readable form:
+//   from = a; run = the occurrence of row_position(a)
+//   for each bound past it: c = the first column whose row_position lies
+//     past the bound; paint from..c-1 in run's colour; from = c; run = next
 template <int Forward>
-void inside_row(const StyledPainter* painter, StyledRow& row, const RowGuess& g, int j, int a, int b) {
-  const double per_position = painter->w->guess_columns;
-  const double offset = -g.base * per_position;
+void inside_row(const StyledPainter* painter, const StyledRow& row, const RowGuess& g, int j, int a, int b) {
   const int bits = painter->bits;
   const int origin = k.origin_x;
   uint8_t* out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes;
-  auto beyond = [&row, &g](int i) {
-    return Forward ? inside_at_least(row, g, i, row.hi) : !inside_at_least(row, g, i, row.lo);
-  };
-  {
-    // Most rows lie in one run: then the last column decides it, and the
-    // row is written as a solid one.
-    const double last = g.base + b * g.slope;
-    if (Forward ? last < row.hi - g.error : last >= row.lo + g.error) {
-      kernel_fill_row(out, bits, a - origin, b - origin, painter->fill[row.run]);
-      return;
-    }
+  const double e = g.error;
+  // Most rows lie in one run: then the last column decides it, and the
+  // row is written as a solid one.
+  const double last = g.base + b * g.slope;
+  if (Forward ? last < row.hi - e : last >= row.lo + e) {
+    kernel_fill_row(out, bits, a - origin, b - origin, painter->fill[row.run]);
+    return;
   }
-  int i = a;
+  const double per_position = painter->w->guess_columns, offset = -g.base * per_position;
+  auto past = [&row, &g](int i, double bound) {
+    return Forward ? inside_at_least(row, g, i, bound) : !inside_at_least(row, g, i, bound);
+  };
+  int from = a, run = row.run;
+  double bound = Forward ? row.hi : row.lo;
   for (;;) {
-    // c = clamp(ceil(guess), i + 1, b + 1); a guess that is not a number
-    // (a run too far off) leaves the row's end.
-    const double guess = (Forward ? row.hi : row.lo) * per_position + offset;
-    int c = b + 1;
-    if (guess < b + 1) {
-      c = i + 1;
-      if (guess > i + 1) {
-        c = static_cast<int>(guess);
-        c += c < guess;
-      }
+    // c = clamp(ceil(guess), a + 1, b + 1), then checked; a guess that is
+    // not a number (a bound too far off) leaves the row's end.
+    double guess = bound * per_position + offset;
+    guess = guess < b + 1 ? guess : b + 1;
+    guess = guess > a + 1 ? guess : a + 1;
+    int c = static_cast<int>(guess);
+    c += c < guess;
+    const double before = g.base + (c - 1) * g.slope, after = g.base + c * g.slope;
+    const int clear = Forward ? (before < bound - e) & ((c > b) | (after >= bound + e))
+                              : (before >= bound + e) & ((c > b) | (after < bound - e));
+    if (!clear) {
+      while (c > a + 1 && past(c - 1, bound)) --c;
+      while (c <= b && !past(c, bound)) ++c;
     }
-    while (c > i && beyond(c - 1)) --c;
-    if (c == i) {
-      // Column i lies past the run it was thought to start: a run shorter
-      // than a column's step was passed over.
-      locate_run(&row, whole_position(row, g, i));
-      continue;
+    if (c > from) {
+      kernel_fill_row(out, bits, from - origin, c - 1 - origin, painter->fill[run]);
+      from = c;
     }
-    while (c <= b && !beyond(c)) ++c;
-    kernel_fill_row(out, bits, i - origin, c - 1 - origin, painter->fill[row.run]);
-    if (c > b) return;
-    i = c;
-    if (Forward) {
-      row.run = painter->next[row.run];
-      row.lo = row.hi;
-      row.hi += painter->length[row.run];
-    } else {
-      row.run = painter->previous[row.run];
-      row.hi = row.lo;
-      row.lo -= painter->length[row.run];
-    }
+    if (c > b) break;
+    run = Forward ? painter->next[run] : painter->previous[run];
+    bound += Forward ? painter->length[run] : -painter->length[run];
   }
 }
 
@@ -514,14 +507,14 @@ void pixel_row(const WideSegment& w, const PixelPattern& pattern, int j, int a, 
     int64_t q = static_cast<int64_t>(p);  // positions are never negative
     const double whole = static_cast<double>(q);
     if (!(p >= 0.0 && p - whole > g.error && whole + 1.0 - p > g.error)) q = static_cast<int64_t>(row_position(row, i));
+    // A step of -1, 0 or 1 moves the index without a branch: which of the
+    // three it is changes from pixel to pixel with no order a branch could
+    // learn.
     const int64_t step = q - last;
-    if (step == 1) {
-      r = r + 1 == period ? 0 : r + 1;
-    } else if (step == -1) {
-      r = r == 0 ? period - 1 : r - 1;
-    } else if (step != 0) {
-      r = pattern_index(pattern, q);
-    }
+    r += step;
+    r += r < 0 ? period : 0;
+    r -= r >= period ? period : 0;
+    if (static_cast<uint64_t>(step + 1) > 2) r = pattern_index(pattern, q);
     last = q;
     gathered |= static_cast<unsigned>(pattern.colors[r] & value_mask) << shift;
     written |= static_cast<unsigned>(value_mask) << shift;
