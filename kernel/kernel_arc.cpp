@@ -424,6 +424,16 @@ inline void walk_across(WalkCursor<Bits>* cursor) {
   }
 }
 
+// Each row of a run of rows lies in another cache line, seldom one the
+// nearest cache holds: the walk asks for the line WALK_AHEAD rows on
+// before it gets there. The address is worked out as an integer, as it may
+// lie past either end of the raster (the hint cannot fault).
+constexpr int64_t WALK_AHEAD = 8;
+
+inline void walk_prefetch(const uint8_t* pixels, int64_t offset) {
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(pixels) + static_cast<uintptr_t>(offset)), 1);
+}
+
 // How a walk paints: pixels outside the clipping rectangle's extent across
 // the run skipped, pixels set to the fill byte's bits, or (when the colour
 // sets every bit of a pixel) the mask or'ed in.
@@ -460,6 +470,7 @@ int64_t walk_span(RunWalk* w, const WalkRaster& r, int64_t n, int64_t end, int64
   // The offset of the next row: each row for a run of rows, each move for
   // a run of columns.
   const int64_t line = (Rows ? step : move) * r.row_bytes;
+  const int64_t ahead = WALK_AHEAD * line;
   for (; n < end; ++n) {
     margin += limit_step;
     limit_step += limit_curve;
@@ -476,6 +487,7 @@ int64_t walk_span(RunWalk* w, const WalkRaster& r, int64_t n, int64_t end, int64
     }
     if (Rows) cursor.offset += line;
     else walk_across<Bits, Across>(&cursor);
+    if (Rows) walk_prefetch(pixels, cursor.offset + ahead);
     if (Mode == WALK_CLIPPED && (other < r.other_lo || other > r.other_hi)) continue;
     uint8_t& byte = pixels[cursor.offset];
     if (Mode == WALK_SET) byte = static_cast<uint8_t>(byte | cursor.mask);
