@@ -6,17 +6,23 @@
 
 #include "kernel/kernel_print.h"
 
-int pnm_encode_page(const PageImage& page, Bytes* out) {
+int pnm_encode_page(const PageImage& page, Bytes* out, ByteSpan* rows_left) {
+  if (rows_left != nullptr) *rows_left = ByteSpan{};
   char header[64];
   if (page.bits_per_pixel == 1) {
     std::snprintf(header, sizeof header, "P4\n%d %d\n", page.width, page.height);
     const std::size_t pbm_row = (static_cast<std::size_t>(page.width) + 7) / 8;
-    // Room for the whole image at once, rather than growing row by row.
-    out->reserve(out->size() + std::strlen(header) + pbm_row * static_cast<std::size_t>(page.height));
-    out->insert(out->end(), header, header + std::strlen(header));
     Bytes storage;
     std::size_t row_bytes = 0;
     const uint8_t* rows = ink_rows(page, &storage, &row_bytes);
+    if (rows_left != nullptr && rows == page.pixels && row_bytes == pbm_row) {
+      out->insert(out->end(), header, header + std::strlen(header));
+      *rows_left = ByteSpan{rows, pbm_row * static_cast<std::size_t>(page.height)};
+      return 1;
+    }
+    // Room for the whole image at once, rather than growing row by row.
+    out->reserve(out->size() + std::strlen(header) + pbm_row * static_cast<std::size_t>(page.height));
+    out->insert(out->end(), header, header + std::strlen(header));
     for (int y = 0; y < page.height; ++y) {
       const uint8_t* row = rows + static_cast<std::size_t>(y) * row_bytes;
       out->insert(out->end(), row, row + pbm_row);

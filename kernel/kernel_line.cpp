@@ -165,6 +165,44 @@ void walk_run(Walk* walk, int64_t count, uint8_t fill) {
   walk->position += count;
 }
 
+// A solid walk from its first step to its last, each step's minor offset
+// found from the step's index rather than from an error term carried from
+// the step before, so that no step waits for the previous one: step i lies
+// m(i) = floor((2 minor i + major) / (2 major)) along the minor axis, which
+// is the top bits of i K + 2^39 with K = ceil(minor 2^40 / major). Exact
+// for major <= 2^19: i K / 2^40 exceeds i minor / major by less than
+// 2^19 / 2^40 = 2^-21, short of the 1 / (2 major) >= 2^-20 between a
+// fraction of denominator 2 major and the next whole number. `m0` is the
+// minor offset of `first_step`, where the walk's row and column are.
+constexpr int FIXED_SHIFT = 40;
+constexpr int64_t FIXED_MAJOR_LIMIT = int64_t{1} << 19;
+
+template <int Bits, bool XMajor>
+void walk_solid(const Walk& walk, int64_t first_step, int64_t m0, int64_t major, int64_t minor, uint8_t fill) {
+  const uint64_t slope =
+      major > 0 ? ((static_cast<uint64_t>(minor) << FIXED_SHIFT) + static_cast<uint64_t>(major) - 1) /
+                      static_cast<uint64_t>(major)
+                : 0;
+  uint64_t offset = static_cast<uint64_t>(first_step) * slope + (uint64_t{1} << (FIXED_SHIFT - 1)) -
+                    (static_cast<uint64_t>(m0) << FIXED_SHIFT);
+  uint8_t* const pixels = walk.pixels;
+  if constexpr (XMajor) {
+    unsigned x = walk.x;
+    for (int64_t n = walk.count; n > 0; --n) {
+      store<Bits>(pixels, walk.row + static_cast<std::size_t>(offset >> FIXED_SHIFT) * walk.step_row, x, fill);
+      offset += slope;
+      x += walk.step_x;
+    }
+  } else {
+    std::size_t row = walk.row;
+    for (int64_t n = walk.count; n > 0; --n) {
+      store<Bits>(pixels, row, walk.x + static_cast<unsigned>(offset >> FIXED_SHIFT) * walk.step_x, fill);
+      offset += slope;
+      row += walk.step_row;
+    }
+  }
+}
+
 // Every step left of the walk, solid or run by run of the pen's style.
 template <int Bits, bool XMajor>
 void walk_steps(Walk* walk, const StrokePen& pen) {
@@ -190,6 +228,13 @@ constexpr WalkSteps WALK_STEPS[4][2] = {
     {walk_steps<2, false>, walk_steps<2, true>},
     {walk_steps<4, false>, walk_steps<4, true>},
     {walk_steps<8, false>, walk_steps<8, true>},
+};
+using WalkSolid = void (*)(const Walk&, int64_t, int64_t, int64_t, int64_t, uint8_t);
+constexpr WalkSolid WALK_SOLID[4][2] = {
+    {walk_solid<1, false>, walk_solid<1, true>},
+    {walk_solid<2, false>, walk_solid<2, true>},
+    {walk_solid<4, false>, walk_solid<4, true>},
+    {walk_solid<8, false>, walk_solid<8, true>},
 };
 
 int depth_index(int bits_per_pixel) {
@@ -232,7 +277,8 @@ void walk_line(const PixelSegment& s, const StrokePen& pen) {
     if (i_lo > i_hi) return;
     const int64_t narrow_numerator = 2 * minor * s.first + major;
     numerator = narrow_numerator;
-    m0 = major > 0 ? narrow_numerator / (2 * major) : 0;
+    // Below 2 x major (a segment's first step) the quotient is 0.
+    m0 = major > 0 && narrow_numerator >= 2 * major ? narrow_numerator / (2 * major) : 0;
   } else {
     // Steps whose major coordinate is inside. A segment within one pixel
     // (major 0) has the single step 0.
@@ -269,7 +315,12 @@ void walk_line(const PixelSegment& s, const StrokePen& pen) {
   walk.step_row = sy > 0 ? k.raster.row_bytes : std::size_t(0) - k.raster.row_bytes;
   walk.count = static_cast<int64_t>(i_hi - i_lo) + 1;
   walk.position = s.base + first_step - s.first;
-  WALK_STEPS[depth_index(k.raster.bits_per_pixel)][x_major](&walk, pen);
+  const int depth = depth_index(k.raster.bits_per_pixel);
+  if ((!pen.style || pen.style->run_count == 0) && major <= FIXED_MAJOR_LIMIT) {
+    WALK_SOLID[depth][x_major](walk, first_step, m0, major, minor, kernel_fill_byte(pen.color, k.raster.bits_per_pixel));
+    return;
+  }
+  WALK_STEPS[depth][x_major](&walk, pen);
 }
 
 // Ends a segment: the next one continues the path from the new point.
@@ -326,6 +377,27 @@ double kernel_line_at(double a0, double b0, double a1, double b1, double a) {
 
 namespace {
 
+// floor(value) for |value| <= KERNEL_WALK_LIMIT: the truncation, one less
+// for a negative value with a fraction. (std::floor is a call into the
+// maths library on the baseline x86-64 target, and a one-pixel stroke takes
+// five.) A value this large has no fraction, so the truncation is exact.
+int64_t floor_near(double value) {
+  const int64_t truncated = static_cast<int64_t>(value);
+  return static_cast<double>(truncated) > value ? truncated - 1 : truncated;
+}
+
+// The pattern position after a one-pixel segment of `steps` steps whose
+// first step set is `first` (0 or 1), starting from `base`: (base + steps +
+// 1 - first) mod wrap. Within one period, which is every solid path and
+// every short dash, a subtraction stands for both divisions.
+int64_t path_position(int64_t base, int64_t steps, int first, int64_t wrap) {
+  if (base >= 0 && base < wrap && steps < wrap) {
+    const int64_t position = base + steps + 1 - first;
+    return position >= wrap ? position - wrap : position;
+  }
+  return (base + steps % wrap + 1 - first) % wrap;
+}
+
 // The longer side of the segment in pixels, modulo `wrap`, without
 // overflow however far apart its ends lie.
 double steps_modulo(const DeviceSegment& s, double wrap) {
@@ -364,16 +436,17 @@ void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* p
       return;
     }
     PixelSegment pixels;
-    pixels.x0 = static_cast<int64_t>(std::floor(cut.u0));
-    pixels.y0 = static_cast<int64_t>(std::floor(cut.v0));
-    pixels.x1 = static_cast<int64_t>(std::floor(cut.u1));
-    pixels.y1 = static_cast<int64_t>(std::floor(cut.v1));
+    pixels.x0 = floor_near(cut.u0);
+    pixels.y0 = floor_near(cut.v0);
+    pixels.x1 = floor_near(cut.u1);
+    pixels.y1 = floor_near(cut.v1);
     pixels.first = continues ? 1 : 0;
-    pixels.base = static_cast<int64_t>(std::floor(*phase));
+    pixels.base = std::fabs(*phase) <= KERNEL_WALK_LIMIT ? floor_near(*phase)
+                                                         : static_cast<int64_t>(std::floor(*phase));
     if (k.raster.pixels) walk_line(pixels, pen);
     // The steps of the walk, exactly, modulo the wrap.
     const int64_t steps = std::max(std::abs(pixels.x1 - pixels.x0), std::abs(pixels.y1 - pixels.y0));
-    *phase = static_cast<double>((pixels.base + steps % wrap + 1 - pixels.first) % wrap);
+    *phase = static_cast<double>(path_position(pixels.base, steps, pixels.first, wrap));
     return;
   }
   // A wide pen: the part kept starts where the whole segment's pattern has

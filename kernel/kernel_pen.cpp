@@ -304,6 +304,155 @@ void styled_row(const WideSegment& w, int j, int a, int b, StyledRow* start) {
   }
 }
 
+// A styled segment's runs worked out once for all its rows, and the
+// occurrence of the run that held the first column of the row before.
+struct StyledPainter {
+  const WideSegment* w = nullptr;
+  int forward = 1;  // positions rise with the column
+  int moving = 0;   // positions change along a row
+  int bits = 1;
+  uint8_t fill[KERNEL_MAX_RUNS] = {};  // each run's colour in every pixel of a byte
+  double length[KERNEL_MAX_RUNS] = {};
+  int next[KERNEL_MAX_RUNS] = {}, previous[KERNEL_MAX_RUNS] = {};
+  StyledRow start;  // w null: no row yet
+};
+
+StyledPainter styled_painter(const WideSegment& w) {
+  StyledPainter painter;
+  painter.w = &w;
+  painter.forward = w.du * w.steps >= 0.0;
+  painter.moving = w.du != 0.0 && w.steps != 0.0 && w.length2 > 0.0;
+  painter.bits = k.raster.bits_per_pixel;
+  const LineStyle& style = *w.style;
+  for (int run = 0; run < style.run_count; ++run) {
+    painter.fill[run] = kernel_fill_byte(kernel_run_color(style.runs[run], w.pen->color), painter.bits);
+    painter.length[run] = style.runs[run].length;
+    painter.next[run] = (run + 1) % style.run_count;
+    painter.previous[run] = (run + style.run_count - 1) % style.run_count;
+  }
+  return painter;
+}
+
+// Whether row_position(row, i) >= bound on a row whose guessed positions
+// all lie inside the segment's, so that the guess needs no clamp.
+inline int inside_at_least(const StyledRow& row, const RowGuess& g, int i, double bound) {
+  const double p = g.base + i * g.slope;
+  if (p >= bound + g.error) return 1;
+  if (p < bound - g.error) return 0;
+  return row_position(row, i) >= bound;
+}
+
+// Moves `row` to the occurrence that holds column i, starting from the one
+// it holds when `carried`: a row mostly starts in the occurrence the row before started
+// in, or in one next to it.
+void find_occurrence(const StyledPainter& painter, const RowGuess& g, int i, int carried, StyledRow* row) {
+  if (carried) {
+    for (int tries = 0; tries < 3; ++tries) {
+      if (!inside_at_least(*row, g, i, row->lo)) {
+        row->run = painter.previous[row->run];
+        row->hi = row->lo;
+        row->lo -= painter.length[row->run];
+      } else if (inside_at_least(*row, g, i, row->hi)) {
+        row->run = painter.next[row->run];
+        row->lo = row->hi;
+        row->hi += painter.length[row->run];
+      } else {
+        return;
+      }
+    }
+  }
+  locate_run(row, whole_position(*row, g, i));
+}
+
+// Paints columns a..b of row j, whose positions all lie strictly inside
+// the segment's, span by span of one run each. The column where the
+// position reaches the bound ahead (hi going forward, lo going back) is
+// computed from the slope, then checked on its two sides as row_position
+// decides; each span is filled as a solid row is. Readable form:
+//   run = the occurrence of row_position(a); i = a
+//   repeat: c = the first column > i whose row_position lies past the run
+//           fill i..c-1 in the run's colour; i = c; run = the next one
+template <int Forward>
+void inside_row(const StyledPainter* painter, StyledRow& row, const RowGuess& g, int j, int a, int b) {
+  const double per_position = painter->w->guess_columns;
+  const double offset = -g.base * per_position;
+  const int bits = painter->bits;
+  const int origin = k.origin_x;
+  uint8_t* out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes;
+  auto beyond = [&row, &g](int i) {
+    return Forward ? inside_at_least(row, g, i, row.hi) : !inside_at_least(row, g, i, row.lo);
+  };
+  {
+    // Most rows lie in one run: then the last column decides it, and the
+    // row is written as a solid one.
+    const double last = g.base + b * g.slope;
+    if (Forward ? last < row.hi - g.error : last >= row.lo + g.error) {
+      kernel_fill_row(out, bits, a - origin, b - origin, painter->fill[row.run]);
+      return;
+    }
+  }
+  int i = a;
+  for (;;) {
+    // c = clamp(ceil(guess), i + 1, b + 1); a guess that is not a number
+    // (a run too far off) leaves the row's end.
+    const double guess = (Forward ? row.hi : row.lo) * per_position + offset;
+    int c = b + 1;
+    if (guess < b + 1) {
+      c = i + 1;
+      if (guess > i + 1) {
+        c = static_cast<int>(guess);
+        c += c < guess;
+      }
+    }
+    while (c > i && beyond(c - 1)) --c;
+    if (c == i) {
+      // Column i lies past the run it was thought to start: a run shorter
+      // than a column's step was passed over.
+      locate_run(&row, whole_position(row, g, i));
+      continue;
+    }
+    while (c <= b && !beyond(c)) ++c;
+    kernel_fill_row(out, bits, i - origin, c - 1 - origin, painter->fill[row.run]);
+    if (c > b) return;
+    i = c;
+    if (Forward) {
+      row.run = painter->next[row.run];
+      row.lo = row.hi;
+      row.hi += painter->length[row.run];
+    } else {
+      row.run = painter->previous[row.run];
+      row.hi = row.lo;
+      row.lo -= painter->length[row.run];
+    }
+  }
+}
+
+// Columns a..b of row j of a styled segment: rows wholly inside the
+// segment's positions by the fast walk, the rest (the rows of the end caps,
+// rows of one position) by styled_row.
+void painted_row(StyledPainter* painter, int j, int a, int b) {
+  const WideSegment& w = *painter->w;
+  StyledRow row;
+  row.w = &w;
+  row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
+  row.run = painter->start.run;
+  row.lo = painter->start.lo;
+  row.hi = painter->start.hi;
+  const RowGuess g = row_guess(row);
+  const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
+  if (!painter->moving || !(std::min(pa, pb) >= g.first + g.error && std::max(pa, pb) <= g.last - g.error)) {
+    styled_row(w, j, a, b, &painter->start);
+    return;
+  }
+  find_occurrence(*painter, g, a, painter->start.w != nullptr, &row);
+  painter->start.w = &w;
+  painter->start.run = row.run;
+  painter->start.lo = row.lo;
+  painter->start.hi = row.hi;
+  if (painter->forward) inside_row<1>(painter, row, g, j, a, b);
+  else inside_row<0>(painter, row, g, j, a, b);
+}
+
 // A short pattern's colour at each position of its period, for rows whose
 // runs change every few pixels: there each pixel is worked out on its own.
 constexpr int SHORT_PERIOD = 256;
@@ -433,12 +582,16 @@ void kernel_pen_dot(double u, double v, int width, int color) {
 
 void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, double phase, double steps) {
   const WideSegment w = wide_segment(segment, pen, phase, steps);
+  if (!w.style) {
+    each_row(w, [](int, int, int) {});
+    return;
+  }
   PixelPattern pattern;
-  const int by_pixel = w.style && pixel_pattern(w, &pattern);
-  StyledRow start;
+  const int by_pixel = pixel_pattern(w, &pattern);
+  StyledPainter painter = styled_painter(w);
   each_row(w, [&](int j, int a, int b) {
     if (by_pixel) pixel_row(w, pattern, j, a, b);
-    else styled_row(w, j, a, b, &start);
+    else painted_row(&painter, j, a, b);
   });
 }
 

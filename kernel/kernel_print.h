@@ -26,6 +26,12 @@ enum class PrinterFormat { none, pdf, png, pnm, pcl, escp };
 
 using Bytes = std::vector<uint8_t>;
 
+// Bytes left where they are rather than copied.
+struct ByteSpan {
+  const uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+};
+
 // A page as an encoder reads it: rows top to bottom, the leftmost pixel in
 // the most significant bits, colour index i shown as rgb[i].
 struct PageImage {
@@ -103,7 +109,11 @@ int pdf_page(DocumentState* document, const PageImage& page, Bytes* out);
 int pdf_end(DocumentState* document, Bytes* out);
 
 // Netpbm: PBM for a one-bit page, PPM otherwise; pages follow each other.
-int pnm_encode_page(const PageImage& page, Bytes* out);
+// With `rows`, the rows of a one-bit page that already are PBM rows (ink 1,
+// no padding between rows) are not copied: *rows is set to them, and they
+// follow `out` in the output. Without it, or for any other page, *rows is
+// left empty and everything goes to `out`.
+int pnm_encode_page(const PageImage& page, Bytes* out, ByteSpan* rows = nullptr);
 
 // PCL 5 raster: the job is framed by printer resets; a page is its raster
 // and a form feed (none when `form_feed` is 0).

@@ -99,11 +99,15 @@ int document_begin(DocumentState* document, PrinterFormat format, Bytes* out) {
   }
 }
 
-int document_page(DocumentState* document, const PageImage& image, int form_feed, Bytes* out) {
+// A page of the document into `out`; an encoder may leave the page's last
+// bytes in the page, in *rest, to be written after `out` (null: none may).
+int document_page(DocumentState* document, const PageImage& image, int form_feed, Bytes* out,
+                  ByteSpan* rest = nullptr) {
+  if (rest != nullptr) *rest = ByteSpan{};
   switch (document->format) {
     case PrinterFormat::pdf: return pdf_page(document, image, out);
     case PrinterFormat::png: return png_encode_page(image, out);
-    case PrinterFormat::pnm: return pnm_encode_page(image, out);
+    case PrinterFormat::pnm: return pnm_encode_page(image, out, rest);
     case PrinterFormat::pcl: return pcl_page(image, form_feed, out);
     case PrinterFormat::escp: return escp_page(image, form_feed, out);
     default: return 0;
@@ -197,14 +201,13 @@ int page_has_own_output() {
   return k.driver.format == PrinterFormat::png || pattern_has_page(k.driver.output);
 }
 
-// Writes the completed page in progress.
-void emit_page(int form_feed, int operation) {
+// Writes a completed page.
+void emit_image(const PageImage& image, int form_feed, int operation) {
   job.page_in_progress = 0;
   if (job.failed) {
     kernel_latch_error(operation, job.failed);
     return;
   }
-  const PageImage image = page_image(job.page);
   Bytes& out = job.out;
   out.clear();
   const int number = job.pages + 1;
@@ -233,11 +236,17 @@ void emit_page(int form_feed, int operation) {
       fail_job(operation, GK_ERR_WRITING_FILE);
       return;
     }
-    if (!document_page(&job.document, image, form_feed, &out)) {
+    // The page's rows may be written from the page itself, as they are.
+    ByteSpan rest;
+    if (!document_page(&job.document, image, form_feed, &out, &rest)) {
       fail_job(operation, GK_ERR_WRITING_FILE);
       return;
     }
     if (!write_bytes(&job.sink, &out, operation)) return;
+    if (rest.size > 0 && !sink_write(&job.sink, rest.bytes, rest.size)) {
+      fail_job(operation, write_error(job.sink));
+      return;
+    }
     // A full disk then shows at the page that met it, not only at the end.
     if (!sink_flush(&job.sink)) {
       fail_job(operation, GK_ERR_WRITING_FILE);
@@ -245,6 +254,11 @@ void emit_page(int form_feed, int operation) {
     }
   }
   job.pages = number;
+}
+
+// Writes the completed page in progress.
+void emit_page(int form_feed, int operation) {
+  emit_image(page_image(job.page), form_feed, operation);
 }
 
 // No memory for the page: it is dropped, and a document it was being added
@@ -320,6 +334,29 @@ Area print_area(int w, int h) {
   area.y0 = h - static_cast<int>(std::ceil(a[3] * h));
   area.y1 = h - static_cast<int>(std::floor(a[1] * h));
   return area;
+}
+
+// Whether a w x h strip at printer column `column` and row `row` is, as it
+// stands in the raster, the whole of a page just started: upright, at the
+// page's corner, the raster's full width in whole bytes (no padding bits to
+// clear), and nothing outside the print area to mask. Such a page is
+// encoded straight from the raster, without a copy into the page buffer.
+int strip_is_page(int w, int h, int column, int row) {
+  const Area area = print_area(w, h);
+  return job.page.width == 0 && !job.page.landscape && column == 0 && row == 0 && w == k.raster.width &&
+         (static_cast<std::size_t>(w) * k.raster.bits_per_pixel) % 8 == 0 && area.x0 <= 0 && area.y0 <= 0 &&
+         area.x1 >= w && area.y1 >= h;
+}
+
+// The first h rows of the raster as the page in progress.
+PageImage strip_image(int w, int h) {
+  PageImage image = page_image(job.page);
+  image.pixels = k.raster.pixels;
+  image.width = w;
+  image.height = h;
+  image.bits_per_pixel = k.raster.bits_per_pixel;
+  image.row_bytes = k.raster.row_bytes;
+  return image;
 }
 
 // Copies a w x h strip of the raster onto the page at printer column
@@ -429,6 +466,10 @@ void gk_print() {
       emit_page(0, GK_OP_PRINT);
     if (job.failed) return;
     if (!job.page_in_progress) start_page(landscape, dpi, copies, attr[ATTR_SWAP_BW] != 0);
+    if (attr[ATTR_NO_FORM_FEED] == 0 && strip_is_page(w, h, column, row)) {
+      emit_image(strip_image(w, h), 1, GK_OP_PRINT);
+      return;
+    }
     place_strip(w, h, column, row);
     if (attr[ATTR_NO_FORM_FEED] == 0) emit_page(1, GK_OP_PRINT);
   } catch (const std::bad_alloc&) {

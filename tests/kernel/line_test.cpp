@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel_test_support.h"
@@ -178,6 +181,58 @@ TEST(Line, ClippingKeepsEveryPixelOfTheWalkAtEachEdge) {
             << "\n" << clipped;
       }
     EXPECT_GT(inside, 0) << "line " << s.x0 << "," << s.y0 << " misses the viewport";
+  }
+}
+
+// A solid walk finds each step from its index; a styled one carries the
+// error term from step to step. A style of one run in the pen's colour must
+// still set the very pixels of the solid pen: random segments, near and
+// far (up to and past the longest major extent the solid walk takes), at
+// every depth, in ink and in paper, behind random viewports.
+TEST(Line, SolidWalkSetsThePixelsOfTheSteppedWalk) {
+  const unsigned seed = 20261222;
+  std::mt19937 random(seed);
+  constexpr int WIDTH = 53, HEIGHT = 41;
+  const int max_colors[] = {1, 3, 15, 255};
+  std::uniform_real_distribution<double> near_x(-20.0, WIDTH + 20.0), near_y(-20.0, HEIGHT + 20.0);
+  std::uniform_real_distribution<double> far(-600000.0, 600000.0);
+  std::uniform_int_distribution<int> column(0, WIDTH - 1), row(0, HEIGHT - 1), chance(0, 3);
+  for (int max_color : max_colors) {
+    std::uniform_int_distribution<int> color(0, max_color);
+    for (int round = 0; round < 40; ++round) {
+      int viewport[4] = {column(random), row(random), column(random), row(random)};
+      if (viewport[0] > viewport[2]) std::swap(viewport[0], viewport[2]);
+      if (viewport[1] > viewport[3]) std::swap(viewport[1], viewport[3]);
+      std::string pictures[2];
+      std::vector<uint8_t> blocks[2];
+      std::mt19937 segments(random());
+      for (int styled = 0; styled < 2; ++styled) {
+        std::mt19937 again = segments;
+        start_raster(&blocks[styled], WIDTH, HEIGHT, max_color);
+        gk_set_color(max_color);
+        gk_erase();
+        gk_set_viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        gk_set_world(0, 0, WIDTH, HEIGHT);
+        gk_set_line_style(styled ? 4 : 1);
+        for (int i = 0; i < 30; ++i) {
+          // One end in four far away: a major extent beyond 2^19 takes the
+          // stepped walk for both, below it the solid one clips it.
+          const bool far_end = chance(again) == 0;
+          const double x0 = near_x(again), y0 = near_y(again);
+          const double x1 = far_end ? far(again) : near_x(again), y1 = far_end ? far(again) : near_y(again);
+          const int16_t c = static_cast<int16_t>(color(again));
+          const int16_t one_run[13] = {1, c, 30000};
+          gk_define_line_style(4, one_run);
+          gk_set_color(c);
+          gk_move_abs(x0, y0);
+          gk_line_abs(x1, y1);
+        }
+        pictures[styled] = picture();
+      }
+      ASSERT_EQ(pictures[0], pictures[1]) << "seed " << seed << ", colours 0.." << max_color << ", round " << round
+                                          << ", viewport " << viewport[0] << "," << viewport[1] << " - "
+                                          << viewport[2] << "," << viewport[3];
+    }
   }
 }
 

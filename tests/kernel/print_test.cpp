@@ -163,6 +163,36 @@ TEST_F(PrintTest, EveryFormatGivesBackThePixels) {
   }
 }
 
+// A page printed as one strip of whole bytes is encoded straight from the
+// raster; in strips it is gathered in the page buffer first. Both must give
+// the same file, byte for byte, in every format.
+TEST_F(PrintTest, AWholePageStripPrintsAsThatPageInStrips) {
+  for (const char* format : {"pnm", "png", "pdf", "pcl", "escp"}) {
+    for (int colors : {2, 8}) {
+      if (std::string(format) == "escp" && colors == 8) continue;
+      SCOPED_TRACE(std::string(format) + " " + std::to_string(colors) + " colours");
+      Picture picture = test_picture(colors);
+      for (std::string& row : picture) row.resize(24);  // whole bytes at one bit a pixel
+      std::string files[2];
+      for (int strips : {1, 3}) {
+        gk_reset();
+        ASSERT_EQ(load(format, "page.out", colors, format == std::string("escp") ? 120 : 100,
+                       format == std::string("escp") ? 72 : 100), 0);
+        StripPlan plan;
+        plan.strips = strips;
+        plan.max_color = colors == 2 ? 1 : 15;
+        ASSERT_EQ(print_picture(picture, plan), 0);
+        gk_close_graphics();
+        ASSERT_EQ(take_error(), 0);
+        files[strips == 1 ? 0 : 1] = read_file(dir.path("page.out"));
+        std::filesystem::remove(dir.path("page.out"));
+      }
+      EXPECT_FALSE(files[0].empty());
+      EXPECT_TRUE(files[0] == files[1]) << "the one-strip page differs from the page in three strips";
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Pages and jobs
 // ---------------------------------------------------------------------------
