@@ -311,7 +311,9 @@ void paint(const PathStroke& s, const Pixel& pixel, double index) {
 // margin is then within (1 + 2n + n^2) units of what settle() computes (the
 // rounding of the doubles it computes is far smaller): 2.3e-10 for n = 256,
 // below WALK_GUARD, so every comparison the walk takes has the sign
-// settle()'s has, and every pixel is the one settle() finds.
+// settle()'s has, and every pixel is the one settle() finds. The values
+// stay small (E and L below WALK_REACH at a pixel that holds the curve, a
+// chunk's moves and rows bounded by the radii), far inside int64_t.
 
 constexpr double WALK_LIMIT = 1099511627776.0;  // 2^40: coordinates and radii below it keep o + 2 exact
 constexpr double WALK_UNIT = 281474976710656.0; // 2^48 units to 1
