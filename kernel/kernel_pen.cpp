@@ -314,6 +314,10 @@ struct StyledPainter {
   uint8_t fill[KERNEL_MAX_RUNS] = {};  // each run's colour in every pixel of a byte
   double length[KERNEL_MAX_RUNS] = {};
   int next[KERNEL_MAX_RUNS] = {}, previous[KERNEL_MAX_RUNS] = {};
+  // Rows inner_top..inner_bottom lie more than r + 1 from both ends' rows:
+  // their positions are inside the segment's by more than the guess's
+  // error, so they need no check.
+  int inner_top = 1, inner_bottom = 0;
   StyledRow start;  // w null: no row yet
 };
 
@@ -329,6 +333,19 @@ StyledPainter styled_painter(const WideSegment& w) {
     painter.length[run] = style.runs[run].length;
     painter.next[run] = (run + 1) % style.run_count;
     painter.previous[run] = (run + style.run_count - 1) % style.run_count;
+  }
+  // A pixel centre within r of the segment and more than r + 1 from its
+  // end (u0, v0) across the rows has t L > sqrt((r + 1)^2 - r^2) >= 1
+  // (L the segment's length), so its position lies more than steps / L
+  // past the start's; likewise at the other end.
+  if (painter.moving) {
+    const double margin = std::fabs(w.steps) / std::sqrt(w.length2);
+    const double top = std::floor(w.v_lo + w.r + 0.5) + 1.0, bottom = std::ceil(w.v_hi - w.r - 1.5) - 1.0;
+    const double limit = 1e9;  // far past any row of a raster
+    if (margin > 4.0 * w.guess_error && top <= bottom && top < limit && bottom > -limit) {
+      painter.inner_top = static_cast<int>(std::max(top, -limit));
+      painter.inner_bottom = static_cast<int>(std::min(bottom, limit));
+    }
   }
   return painter;
 }
@@ -432,10 +449,24 @@ void painted_row(StyledPainter* painter, int j, int a, int b) {
   row.lo = painter->start.lo;
   row.hi = painter->start.hi;
   const RowGuess g = row_guess(row);
-  const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
-  if (!painter->moving || !(std::min(pa, pb) >= g.first + g.error && std::max(pa, pb) <= g.last - g.error)) {
-    styled_row(w, j, a, b, &painter->start);
-    return;
+  if (j < painter->inner_top || j > painter->inner_bottom) {
+    const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
+    if (!painter->moving || !(std::min(pa, pb) >= g.first + g.error && std::max(pa, pb) <= g.last - g.error)) {
+      styled_row(w, j, a, b, &painter->start);
+      return;
+    }
+  }
+  if (painter->start.w) {
+    // Most rows lie wholly in the occurrence the row before started in:
+    // the positions of the row's two ends decide it.
+    const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
+    const double low = painter->forward ? pa : pb, high = painter->forward ? pb : pa;
+    if (low >= row.lo + g.error && high < row.hi - g.error) {
+      const int bits = painter->bits;
+      uint8_t* out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes;
+      kernel_fill_row(out, bits, a - k.origin_x, b - k.origin_x, painter->fill[row.run]);
+      return;
+    }
   }
   find_occurrence(*painter, g, a, painter->start.w != nullptr, &row);
   painter->start.w = &w;
