@@ -311,7 +311,9 @@ void paint(const PathStroke& s, const Pixel& pixel, double index) {
 // margin is then within (1 + 2n + n^2) units of what settle() computes (the
 // rounding of the doubles it computes is far smaller): 2.3e-10 for n = 256,
 // below WALK_GUARD, so every comparison the walk takes has the sign
-// settle()'s has, and every pixel is the one settle() finds.
+// settle()'s has, and every pixel is the one settle() finds. The values
+// stay small (E and L below WALK_REACH at a pixel that holds the curve, a
+// chunk's moves and rows bounded by the radii), far inside int64_t.
 
 constexpr double WALK_LIMIT = 1099511627776.0;  // 2^40: coordinates and radii below it keep o + 2 exact
 constexpr double WALK_UNIT = 281474976710656.0; // 2^48 units to 1
@@ -397,23 +399,23 @@ struct WalkRaster {
 // A pixel of the raster as the offset of its byte and the mask of its bits
 // there, stepped one pixel across a row (Across +1: rightwards, -1:
 // leftwards) by rotating the mask and carrying into the offset.
-template <int Bits>
 struct WalkCursor {
   int64_t offset = 0;
   uint8_t mask = 0;
 };
 
+// The cursor of raster pixel (x, y).
 template <int Bits>
-inline WalkCursor<Bits> walk_cursor(const WalkRaster& r, int64_t x, int64_t y) {
+inline WalkCursor walk_cursor(const WalkRaster& r, int64_t x, int64_t y) {
   const int64_t bit = x * Bits;
-  WalkCursor<Bits> cursor;
+  WalkCursor cursor;
   cursor.offset = y * r.row_bytes + (bit >> 3);
   cursor.mask = static_cast<uint8_t>(((1u << Bits) - 1) << (8 - Bits - (bit & 7)));
   return cursor;
 }
 
 template <int Bits, int Across>
-inline void walk_across(WalkCursor<Bits>* cursor) {
+inline void walk_across(WalkCursor* cursor) {
   const uint8_t m = cursor->mask;
   if (Across > 0) {
     cursor->mask = static_cast<uint8_t>((m >> Bits) | (m << (8 - Bits)));
@@ -422,6 +424,16 @@ inline void walk_across(WalkCursor<Bits>* cursor) {
     cursor->mask = static_cast<uint8_t>((m << Bits) | (m >> (8 - Bits)));
     cursor->offset -= cursor->mask & 1;  // wrapped round to the last pixel of the byte before
   }
+}
+
+// Each row of a run of rows lies in another cache line, seldom one the
+// nearest cache holds: the walk asks for the line WALK_AHEAD rows on
+// before it gets there. The address is worked out as an integer, as it may
+// lie past either end of the raster (the hint cannot fault).
+constexpr int64_t WALK_AHEAD = 8;
+
+inline void walk_prefetch(const uint8_t* pixels, int64_t offset) {
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(pixels) + static_cast<uintptr_t>(offset)), 1);
 }
 
 // How a walk paints: pixels outside the clipping rectangle's extent across
@@ -433,7 +445,7 @@ enum WalkMode { WALK_CLIPPED, WALK_FILL, WALK_SET };
 // lies within the raster: the column for a run of rows (whose row is
 // `along`), the row for a run of columns.
 template <int Rows, int Bits>
-int64_t walk_cursor_other(const WalkCursor<Bits>& cursor, const WalkRaster& r, int64_t along) {
+int64_t walk_cursor_other(const WalkCursor& cursor, const WalkRaster& r, int64_t along) {
   if (!Rows) return cursor.offset / r.row_bytes + r.origin_y;
   const int64_t byte = cursor.offset - (along - r.origin_y) * r.row_bytes;
   const int64_t shift = __builtin_ctz(cursor.mask);
@@ -444,7 +456,14 @@ int64_t walk_cursor_other(const WalkCursor<Bits>& cursor, const WalkRaster& r, i
 // values, painting each pixel; returns the first row it left unpainted,
 // where settle() must decide. Across is the way a pixel steps across a row:
 // the move of the walk for a run of rows, the run's step for a run of
-// columns.
+// columns. The readable form, rows numbered from w->along:
+//
+//   for (each row) {
+//     margin += limit_step; limit_step += limit_curve;
+//     if (margin > 0) { margin += edge_step; edge_step += edge_curve; other += move; }
+//     if (margin too close to call, before or after the move, or due again) return the row;
+//     if (Mode != WALK_CLIPPED || other within the clipping rectangle) paint (other, row);
+//   }
 template <int Rows, int Bits, int Mode, int Across>
 int64_t walk_span(RunWalk* w, const WalkRaster& r, int64_t n, int64_t end, int64_t step) {
   int64_t margin = w->margin, limit_step = w->limit_step, edge_step = w->edge_step;
@@ -455,11 +474,12 @@ int64_t walk_span(RunWalk* w, const WalkRaster& r, int64_t n, int64_t end, int64
   const int64_t first = n;
   uint8_t* const pixels = r.pixels;
   const uint8_t fill = r.fill;
-  WalkCursor<Bits> cursor = Rows ? walk_cursor<Bits>(r, other - r.origin_x, w->along - r.origin_y)
+  WalkCursor cursor = Rows ? walk_cursor<Bits>(r, other - r.origin_x, w->along - r.origin_y)
                                  : walk_cursor<Bits>(r, w->along - r.origin_x, other - r.origin_y);
   // The offset of the next row: each row for a run of rows, each move for
   // a run of columns.
   const int64_t line = (Rows ? step : move) * r.row_bytes;
+  const int64_t ahead = WALK_AHEAD * line;
   for (; n < end; ++n) {
     margin += limit_step;
     limit_step += limit_curve;
@@ -476,6 +496,7 @@ int64_t walk_span(RunWalk* w, const WalkRaster& r, int64_t n, int64_t end, int64
     }
     if (Rows) cursor.offset += line;
     else walk_across<Bits, Across>(&cursor);
+    if (Rows) walk_prefetch(pixels, cursor.offset + ahead);
     if (Mode == WALK_CLIPPED && (other < r.other_lo || other > r.other_hi)) continue;
     uint8_t& byte = pixels[cursor.offset];
     if (Mode == WALK_SET) byte = static_cast<uint8_t>(byte | cursor.mask);
@@ -512,6 +533,19 @@ WalkSpan walk_span_for(int rows, int mode, int64_t across, int bits) {
   }
   if (mode == WALK_CLIPPED) return walk_span_for<0, WALK_CLIPPED>(across, bits);
   return mode == WALK_SET ? walk_span_for<0, WALK_SET>(across, bits) : walk_span_for<0, WALK_FILL>(across, bits);
+}
+
+// The row of a run (as an index from row c0, n..count) where the approach
+// to the centre's row ends: the first from which the next step leads away
+// from it, or `count`; row n - 1 approaches. A guess, then mended by the
+// exact test.
+int64_t walk_turn(const ConicRun& run, double c0, double along_centre, int64_t n, int64_t count) {
+  const auto approaches = [&](int64_t m) { return walk_approaches(c0 + run.step * static_cast<double>(m), run.step, along_centre); };
+  const double guess = std::ceil(run.step > 0 ? along_centre - c0 - 1.0 : c0 - along_centre);
+  int64_t turn = static_cast<int64_t>(std::clamp(guess, static_cast<double>(n), static_cast<double>(count)));
+  while (turn > n && !approaches(turn - 1)) --turn;
+  while (turn < count && approaches(turn)) ++turn;
+  return turn;
 }
 
 // paint_run() for a solid pen on a path that fast_walk_fits(): the `count`
@@ -563,14 +597,7 @@ void walk_run(const PathStroke& s, const ConicRun& run, double lo, int64_t count
       RunWalk w;
       if (!start_walk(&w, path, run, c, other)) break;
       int64_t end = count;
-      if (walk_approaches(c, run.step, along_centre)) {
-        // The first row reached by a step away from the centre's row.
-        const double x = run.step > 0 ? along_centre - c0 - 1.0 : c0 - along_centre;
-        int64_t turn = static_cast<int64_t>(std::clamp(std::ceil(x), static_cast<double>(n), static_cast<double>(count)));
-        while (turn > n && !walk_approaches(c0 + run.step * static_cast<double>(turn - 1), run.step, along_centre)) --turn;
-        while (turn < count && walk_approaches(c0 + run.step * static_cast<double>(turn), run.step, along_centre)) ++turn;
-        end = std::min(count, turn + 1);
-      }
+      if (walk_approaches(c, run.step, along_centre)) end = std::min(count, walk_turn(run, c0, along_centre, n, count) + 1);
       end = std::min(end, n + WALK_RESEED);
       const WalkSpan span = walk_span_for(run.rows, mode, run.rows ? w.move : step, bits);
       const int64_t reached = span(&w, raster, n, end, step);

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -252,6 +253,11 @@ uint8_t kernel_fill_byte(int color, int bits_per_pixel);
 // `color`.
 void kernel_fill_span(int y, int x1, int x2, int color);
 
+// Sets raster columns x1..x2 (inclusive, x1 <= x2) of the raster row that
+// starts at `row`, of `bits` bits a pixel, to `fill`: a colour replicated
+// into a byte (kernel_fill_byte). The span fill of every writer.
+inline void kernel_fill_row(uint8_t* row, int bits, int x1, int x2, uint8_t fill);
+
 // Sets one page pixel, already clipped.
 inline void kernel_put_pixel(int x, int y, int color);
 
@@ -386,4 +392,20 @@ inline void kernel_put_pixel(int x, int y, int color) {
   const uint8_t mask = static_cast<uint8_t>(((1 << bits) - 1) << shift);
   uint8_t& byte = row[bit >> 3];
   byte = static_cast<uint8_t>((byte & ~mask) | ((color << shift) & mask));
+}
+
+inline void kernel_fill_row(uint8_t* row, int bits, int x1, int x2, uint8_t fill) {
+  const std::size_t bit_start = static_cast<std::size_t>(x1) * bits;
+  const std::size_t bit_last = static_cast<std::size_t>(x2 + 1) * bits - 1;
+  const std::size_t first = bit_start >> 3, last = bit_last >> 3;
+  const uint8_t first_mask = static_cast<uint8_t>(0xFF >> (bit_start & 7));
+  const uint8_t last_mask = static_cast<uint8_t>(0xFF << (7 - (bit_last & 7)));
+  if (first == last) {
+    const uint8_t mask = first_mask & last_mask;
+    row[first] = static_cast<uint8_t>((row[first] & ~mask) | (fill & mask));
+    return;
+  }
+  row[first] = static_cast<uint8_t>((row[first] & ~first_mask) | (fill & first_mask));
+  if (last > first + 1) std::memset(row + first + 1, fill, last - first - 1);
+  row[last] = static_cast<uint8_t>((row[last] & ~last_mask) | (fill & last_mask));
 }

@@ -202,7 +202,7 @@ struct RowGuess {
   double error = INFINITY;         // infinite: never trusted
 };
 
-RowGuess row_guess(const StyledRow& row) {
+inline RowGuess row_guess(const StyledRow& row) {
   const WideSegment& w = *row.w;
   RowGuess g;
   if (!(w.length2 > 0.0)) return g;
@@ -304,6 +304,179 @@ void styled_row(const WideSegment& w, int j, int a, int b, StyledRow* start) {
   }
 }
 
+// A styled segment's runs worked out once for all its rows, and the
+// occurrence of the run that held the first column of the row before.
+struct StyledPainter {
+  const WideSegment* w = nullptr;
+  int forward = 1;  // positions rise with the column
+  int moving = 0;   // positions change along a row
+  int bits = 1;
+  uint8_t fill[KERNEL_MAX_RUNS] = {};  // each run's colour in every pixel of a byte
+  double length[KERNEL_MAX_RUNS] = {};
+  int next[KERNEL_MAX_RUNS] = {}, previous[KERNEL_MAX_RUNS] = {};
+  // Rows inner_top..inner_bottom lie more than r + 1 from both ends' rows:
+  // their positions are inside the segment's by more than the guess's
+  // error, so they need no check.
+  int inner_top = 1, inner_bottom = 0;
+  StyledRow start;  // w null: no row yet
+};
+
+StyledPainter styled_painter(const WideSegment& w) {
+  StyledPainter painter;
+  painter.w = &w;
+  painter.forward = w.du * w.steps >= 0.0;
+  painter.moving = w.du != 0.0 && w.steps != 0.0 && w.length2 > 0.0;
+  painter.bits = k.raster.bits_per_pixel;
+  const LineStyle& style = *w.style;
+  for (int run = 0; run < style.run_count; ++run) {
+    painter.fill[run] = kernel_fill_byte(kernel_run_color(style.runs[run], w.pen->color), painter.bits);
+    painter.length[run] = style.runs[run].length;
+    painter.next[run] = (run + 1) % style.run_count;
+    painter.previous[run] = (run + style.run_count - 1) % style.run_count;
+  }
+  // A pixel centre within r of the segment and more than r + 1 from its
+  // end (u0, v0) across the rows has t L > sqrt((r + 1)^2 - r^2) >= 1
+  // (L the segment's length), so its position lies more than steps / L
+  // past the start's; likewise at the other end.
+  if (painter.moving) {
+    const double margin = std::fabs(w.steps) / std::sqrt(w.length2);
+    const double top = std::floor(w.v_lo + w.r + 0.5) + 1.0, bottom = std::ceil(w.v_hi - w.r - 1.5) - 1.0;
+    const double limit = 1e9;  // far past any row of a raster
+    if (margin > 4.0 * w.guess_error && top <= bottom && top < limit && bottom > -limit) {
+      painter.inner_top = static_cast<int>(std::max(top, -limit));
+      painter.inner_bottom = static_cast<int>(std::min(bottom, limit));
+    }
+  }
+  return painter;
+}
+
+// Whether row_position(row, i) >= bound on a row whose guessed positions
+// all lie inside the segment's, so that the guess needs no clamp.
+inline int inside_at_least(const StyledRow& row, const RowGuess& g, int i, double bound) {
+  const double p = g.base + i * g.slope;
+  if (p >= bound + g.error) return 1;
+  if (p < bound - g.error) return 0;
+  return row_position(row, i) >= bound;
+}
+
+// Moves `row` to the occurrence that holds column i, starting from the one
+// it holds when `carried`: a row mostly starts in the occurrence the row before started
+// in, or in one next to it.
+void find_occurrence(const StyledPainter& painter, const RowGuess& g, int i, int carried, StyledRow* row) {
+  if (carried) {
+    for (int tries = 0; tries < 3; ++tries) {
+      if (!inside_at_least(*row, g, i, row->lo)) {
+        row->run = painter.previous[row->run];
+        row->hi = row->lo;
+        row->lo -= painter.length[row->run];
+      } else if (inside_at_least(*row, g, i, row->hi)) {
+        row->run = painter.next[row->run];
+        row->lo = row->hi;
+        row->hi += painter.length[row->run];
+      } else {
+        return;
+      }
+    }
+  }
+  locate_run(row, whole_position(*row, g, i));
+}
+
+// Paints columns a..b of row j, whose positions all lie strictly inside
+// the segment's, span by span of one run each. The row's positions run
+// from that of column a, in the occurrence `row`, past the bounds of the
+// runs that follow (hi, hi + the next run's length, ... going forward;
+// lo, lo - the previous run's length, ... going back); the first column
+// past each bound is computed from the slope and checked on its two sides
+// as row_position decides. Each bound's column comes from the bound
+// alone, not from the column before; a run that no column's position
+// falls in gives an empty span. Readable form:
+//   from = a; run = the occurrence of row_position(a)
+//   for each bound past it: c = the first column whose row_position lies
+//     past the bound; paint from..c-1 in run's colour; from = c; run = next
+template <int Forward>
+void inside_row(const StyledPainter* painter, const StyledRow& row, const RowGuess& g, int j, int a, int b) {
+  const int bits = painter->bits;
+  const int origin = k.origin_x;
+  uint8_t* out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes;
+  const double e = g.error;
+  // Most rows lie in one run: then the last column decides it, and the
+  // row is written as a solid one.
+  const double last = g.base + b * g.slope;
+  if (Forward ? last < row.hi - e : last >= row.lo + e) {
+    kernel_fill_row(out, bits, a - origin, b - origin, painter->fill[row.run]);
+    return;
+  }
+  const double per_position = painter->w->guess_columns, offset = -g.base * per_position;
+  auto past = [&row, &g](int i, double bound) {
+    return Forward ? inside_at_least(row, g, i, bound) : !inside_at_least(row, g, i, bound);
+  };
+  int from = a, run = row.run;
+  double bound = Forward ? row.hi : row.lo;
+  for (;;) {
+    // c = clamp(ceil(guess), a + 1, b + 1), then checked; a guess that is
+    // not a number (a bound too far off) leaves the row's end.
+    double guess = bound * per_position + offset;
+    guess = guess < b + 1 ? guess : b + 1;
+    guess = guess > a + 1 ? guess : a + 1;
+    int c = static_cast<int>(guess);
+    c += c < guess;
+    const double before = g.base + (c - 1) * g.slope, after = g.base + c * g.slope;
+    const int clear = Forward ? (before < bound - e) & ((c > b) | (after >= bound + e))
+                              : (before >= bound + e) & ((c > b) | (after < bound - e));
+    if (!clear) {
+      while (c > a + 1 && past(c - 1, bound)) --c;
+      while (c <= b && !past(c, bound)) ++c;
+    }
+    if (c > from) {
+      kernel_fill_row(out, bits, from - origin, c - 1 - origin, painter->fill[run]);
+      from = c;
+    }
+    if (c > b) break;
+    run = Forward ? painter->next[run] : painter->previous[run];
+    bound += Forward ? painter->length[run] : -painter->length[run];
+  }
+}
+
+// Columns a..b of row j of a styled segment: rows wholly inside the
+// segment's positions by the fast walk, the rest (the rows of the end caps,
+// rows of one position) by styled_row.
+void painted_row(StyledPainter* painter, int j, int a, int b) {
+  const WideSegment& w = *painter->w;
+  StyledRow row;
+  row.w = &w;
+  row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
+  row.run = painter->start.run;
+  row.lo = painter->start.lo;
+  row.hi = painter->start.hi;
+  const RowGuess g = row_guess(row);
+  if (j < painter->inner_top || j > painter->inner_bottom) {
+    const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
+    if (!painter->moving || !(std::min(pa, pb) >= g.first + g.error && std::max(pa, pb) <= g.last - g.error)) {
+      styled_row(w, j, a, b, &painter->start);
+      return;
+    }
+  }
+  if (painter->start.w) {
+    // Most rows lie wholly in the occurrence the row before started in:
+    // the positions of the row's two ends decide it.
+    const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
+    const double low = painter->forward ? pa : pb, high = painter->forward ? pb : pa;
+    if (low >= row.lo + g.error && high < row.hi - g.error) {
+      const int bits = painter->bits;
+      uint8_t* out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes;
+      kernel_fill_row(out, bits, a - k.origin_x, b - k.origin_x, painter->fill[row.run]);
+      return;
+    }
+  }
+  find_occurrence(*painter, g, a, painter->start.w != nullptr, &row);
+  painter->start.w = &w;
+  painter->start.run = row.run;
+  painter->start.lo = row.lo;
+  painter->start.hi = row.hi;
+  if (painter->forward) inside_row<1>(painter, row, g, j, a, b);
+  else inside_row<0>(painter, row, g, j, a, b);
+}
+
 // A short pattern's colour at each position of its period, for rows whose
 // runs change every few pixels: there each pixel is worked out on its own.
 constexpr int SHORT_PERIOD = 256;
@@ -365,14 +538,14 @@ void pixel_row(const WideSegment& w, const PixelPattern& pattern, int j, int a, 
     int64_t q = static_cast<int64_t>(p);  // positions are never negative
     const double whole = static_cast<double>(q);
     if (!(p >= 0.0 && p - whole > g.error && whole + 1.0 - p > g.error)) q = static_cast<int64_t>(row_position(row, i));
+    // A step of -1, 0 or 1 moves the index without a branch: which of the
+    // three it is changes from pixel to pixel with no order a branch could
+    // learn.
     const int64_t step = q - last;
-    if (step == 1) {
-      r = r + 1 == period ? 0 : r + 1;
-    } else if (step == -1) {
-      r = r == 0 ? period - 1 : r - 1;
-    } else if (step != 0) {
-      r = pattern_index(pattern, q);
-    }
+    r += step;
+    r += r < 0 ? period : 0;
+    r -= r >= period ? period : 0;
+    if (static_cast<uint64_t>(step + 1) > 2) r = pattern_index(pattern, q);
     last = q;
     gathered |= static_cast<unsigned>(pattern.colors[r] & value_mask) << shift;
     written |= static_cast<unsigned>(value_mask) << shift;
@@ -433,12 +606,16 @@ void kernel_pen_dot(double u, double v, int width, int color) {
 
 void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, double phase, double steps) {
   const WideSegment w = wide_segment(segment, pen, phase, steps);
+  if (!w.style) {
+    each_row(w, [](int, int, int) {});
+    return;
+  }
   PixelPattern pattern;
-  const int by_pixel = w.style && pixel_pattern(w, &pattern);
-  StyledRow start;
+  const int by_pixel = pixel_pattern(w, &pattern);
+  StyledPainter painter = styled_painter(w);
   each_row(w, [&](int j, int a, int b) {
     if (by_pixel) pixel_row(w, pattern, j, a, b);
-    else styled_row(w, j, a, b, &start);
+    else painted_row(&painter, j, a, b);
   });
 }
 

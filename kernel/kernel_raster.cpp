@@ -128,23 +128,8 @@ uint8_t kernel_fill_byte(int color, int bits_per_pixel) {
 
 void kernel_fill_span(int y, int x1, int x2, int color) {
   const int bits = k.raster.bits_per_pixel;
-  x1 -= k.origin_x;
-  x2 -= k.origin_x;
   uint8_t* row = k.raster.pixels + static_cast<std::size_t>(y - k.origin_y) * k.raster.row_bytes;
-  const uint8_t fill = kernel_fill_byte(color, bits);
-  const std::size_t bit_start = static_cast<std::size_t>(x1) * bits;
-  const std::size_t bit_last = static_cast<std::size_t>(x2 + 1) * bits - 1;
-  const std::size_t first = bit_start >> 3, last = bit_last >> 3;
-  const uint8_t first_mask = static_cast<uint8_t>(0xFF >> (bit_start & 7));
-  const uint8_t last_mask = static_cast<uint8_t>(0xFF << (7 - (bit_last & 7)));
-  if (first == last) {
-    const uint8_t mask = first_mask & last_mask;
-    row[first] = static_cast<uint8_t>((row[first] & ~mask) | (fill & mask));
-    return;
-  }
-  row[first] = static_cast<uint8_t>((row[first] & ~first_mask) | (fill & first_mask));
-  if (last > first + 1) std::memset(row + first + 1, fill, last - first - 1);
-  row[last] = static_cast<uint8_t>((row[last] & ~last_mask) | (fill & last_mask));
+  kernel_fill_row(row, bits, x1 - k.origin_x, x2 - k.origin_x, kernel_fill_byte(color, bits));
 }
 
 

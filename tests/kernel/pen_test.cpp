@@ -177,9 +177,9 @@ struct StyledCase {
   int first_column, first_row, width, height;  // the band within a 160 x 120 page
 };
 
-std::vector<uint8_t> paint_styled(const StyledCase& c, unsigned seed, int by_pixel) {
-  std::vector<uint8_t> block;
-  start_raster(&block, c.width, c.height, c.max_color);
+// A raster for the band of case c, in world mode over the whole page.
+void start_band(const StyledCase& c, std::vector<uint8_t>* block) {
+  start_raster(block, c.width, c.height, c.max_color);
   GkWorldBand band;
   band.x2 = 160;
   band.y2 = 120;
@@ -188,6 +188,11 @@ std::vector<uint8_t> paint_styled(const StyledCase& c, unsigned seed, int by_pix
   band.first_column = c.first_column;
   band.first_row = c.first_row;
   gk_set_world_band(band);
+}
+
+std::vector<uint8_t> paint_styled(const StyledCase& c, unsigned seed, int by_pixel) {
+  std::vector<uint8_t> block;
+  start_band(c, &block);
   // Built-in styles 2 and 3, and defined ones of short and long periods.
   const int16_t defined[][13] = {
       {4, 1, 24, 0, 2, 1, 4, 0, 2},
@@ -240,6 +245,79 @@ TEST(Pen, StyledWideSegmentsMatchThePixelByPixelRule) {
     for (unsigned seed = 1; seed <= 150; ++seed) {
       const std::vector<uint8_t> fast = paint_styled(c, seed, 0);
       const std::vector<uint8_t> plain = paint_styled(c, seed, 1);
+      ASSERT_EQ(fast, plain) << "seed " << seed << ", colours 0.." << c.max_color << ", band at "
+                             << c.first_column << "," << c.first_row << " of " << c.width << " x " << c.height;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A random pattern of 1 to 6 runs whose period is 1 to 300, in colours up
+// to one past the raster's top colour (the pen's own colour among them).
+LineStyle random_style(std::mt19937* random, int max_color) {
+  std::uniform_int_distribution<int> count(1, KERNEL_MAX_RUNS), period(1, 300), color(-1, max_color + 1);
+  const int runs = count(*random);
+  const int total = std::max(period(*random), runs);
+  int16_t pattern[13] = {static_cast<int16_t>(runs)};
+  int left = total;
+  for (int n = 0; n < runs; ++n) {
+    const int room = left - (runs - 1 - n);  // each later run keeps one position
+    const int length = n == runs - 1 ? left : std::uniform_int_distribution<int>(1, std::max(1, room / 2))(*random);
+    pattern[1 + 2 * n] = static_cast<int16_t>(color(*random));
+    pattern[2 + 2 * n] = static_cast<int16_t>(length);
+    left -= length;
+  }
+  gk_define_line_style(KERNEL_FIRST_DEFINED_STYLE, pattern);
+  return kernel_state.styles[KERNEL_FIRST_DEFINED_STYLE];
+}
+
+// Random wide segments of every direction in random patterns (half of them
+// the built-in ones) on a band of the page, painted once by
+// kernel_wide_segment and once by the pixel-by-pixel reference.
+std::vector<uint8_t> paint_any_style(const StyledCase& c, unsigned seed, int by_pixel) {
+  std::vector<uint8_t> block;
+  start_band(c, &block);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> u(-40.0, 200.0), v(-40.0, 160.0), unit(0.0, 1.0), tiny(-0.02, 0.02);
+  std::uniform_int_distribution<int> width(2, 31), kind(0, 7), half(0, 1), builtin(2, 3);
+  for (int n = 0; n < 8; ++n) {
+    const LineStyle style = half(random) ? kernel_state.styles[builtin(random)] : random_style(&random, c.max_color);
+    StrokePen pen;
+    pen.width = width(random);
+    pen.style = &style;
+    pen.color = c.max_color;
+    DeviceSegment s{u(random), v(random), 0.0, 0.0};
+    const double length = 20.0 + 200.0 * unit(random), sign = half(random) ? 1.0 : -1.0;
+    switch (kind(random)) {
+      case 0: s.u1 = s.u0 + sign * length; s.v1 = s.v0; break;                   // horizontal
+      case 1: s.u1 = s.u0; s.v1 = s.v0 + sign * length; break;                   // vertical
+      case 2: s.u1 = s.u0 + sign * length; s.v1 = s.v0 + tiny(random); break;    // all but horizontal
+      case 3: s.u1 = s.u0 + tiny(random); s.v1 = s.v0 + sign * length; break;    // all but vertical
+      case 4: s.u1 = s.u0 + sign * length; s.v1 = s.v0 + length * (half(random) ? 1 : -1); break;  // diagonal
+      default: s.u1 = u(random); s.v1 = v(random); break;
+    }
+    if (half(random)) {
+      // Ends on pixel centres, where positions fall on whole numbers.
+      for (double* end : {&s.u0, &s.v0, &s.u1, &s.v1}) *end = std::floor(*end) + 0.5;
+    }
+    const double steps = std::max(std::fabs(s.u1 - s.u0), std::fabs(s.v1 - s.v0));
+    const double start = half(random) ? 0.0 : std::floor(unit(random) * style.period) + 0.25 * kind(random);
+    if (by_pixel) kernel_wide_segment_by_pixel(s, pen, start, steps);
+    else kernel_wide_segment(s, pen, start, steps);
+  }
+  return block;
+}
+
+TEST(Pen, StyledWideSegmentsOfAnyPatternMatchThePixelByPixelRule) {
+  const StyledCase cases[] = {
+      {1, 0, 0, 160, 120}, {3, 0, 0, 160, 120}, {15, 7, 41, 149, 33}, {255, 0, 0, 160, 120}, {1, 3, 90, 157, 30},
+  };
+  for (const StyledCase& c : cases)
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+      const std::vector<uint8_t> fast = paint_any_style(c, seed, 0);
+      const std::vector<uint8_t> plain = paint_any_style(c, seed, 1);
       ASSERT_EQ(fast, plain) << "seed " << seed << ", colours 0.." << c.max_color << ", band at "
                              << c.first_column << "," << c.first_row << " of " << c.width << " x " << c.height;
     }
