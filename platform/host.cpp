@@ -106,14 +106,6 @@ namespace {
 constexpr std::size_t SMALL_PAGE = 4096;
 constexpr std::size_t LARGE_PAGE = std::size_t{2} << 20;
 
-// The pages a buffer of `size` bytes takes, and their alignment.
-std::size_t buffer_unit(std::size_t size) { return size >= LARGE_PAGE / 4 ? LARGE_PAGE : SMALL_PAGE; }
-
-std::size_t buffer_span(std::size_t size) {
-  const std::size_t unit = buffer_unit(size);
-  return size == 0 ? unit : (size + unit - 1) / unit * unit;
-}
-
 }  // namespace
 
 void* platform_map_pages(std::size_t size, std::size_t alignment) {
@@ -140,6 +132,18 @@ void* platform_map_buffer(std::size_t size) { return std::calloc(1, size == 0 ? 
 
 void platform_unmap_buffer(void* pages, std::size_t) { std::free(pages); }
 #else
+namespace {
+
+// The pages a buffer of `size` bytes takes, and their alignment.
+std::size_t buffer_unit(std::size_t size) { return size >= LARGE_PAGE / 4 ? LARGE_PAGE : SMALL_PAGE; }
+
+std::size_t buffer_span(std::size_t size) {
+  const std::size_t unit = buffer_unit(size);
+  return size == 0 ? unit : (size + unit - 1) / unit * unit;
+}
+
+}  // namespace
+
 void* platform_map_buffer(std::size_t size) {
   return platform_map_pages(buffer_span(size), buffer_unit(size));
 }
