@@ -484,7 +484,7 @@ constexpr int SHORT_PERIOD = 256;
 struct PixelPattern {
   int64_t period = 1;
   double inverse = 1.0;  // 1 / period
-  int colors[SHORT_PERIOD] = {};
+  int colors[SHORT_PERIOD] = {};  // each within the raster's bits a pixel
 };
 
 // Whether the runs of a styled segment change so often along a row that
@@ -499,7 +499,8 @@ int pixel_pattern(const WideSegment& w, PixelPattern* pattern) {
   pattern->inverse = 1.0 / style.period;
   int q = 0;
   for (int run = 0; run < style.run_count; ++run)
-    for (int n = 0; n < style.runs[run].length; ++n) pattern->colors[q++] = kernel_run_color(style.runs[run], w.pen->color);
+    for (int n = 0; n < style.runs[run].length; ++n)
+      pattern->colors[q++] = kernel_run_color(style.runs[run], w.pen->color) & ((1 << k.raster.bits_per_pixel) - 1);
   return 1;
 }
 
@@ -527,14 +528,15 @@ void pixel_row(const WideSegment& w, const PixelPattern& pattern, int j, int a, 
   const RowGuess g = row_guess(row);
   const int64_t period = pattern.period;
   const int bits = k.raster.bits_per_pixel;
-  const int value_mask = (1 << bits) - 1;
   const std::size_t first_bit = static_cast<std::size_t>(a - k.origin_x) * bits;
   uint8_t* out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes + (first_bit >> 3);
   int shift = 8 - bits - static_cast<int>(first_bit & 7);
-  unsigned gathered = 0, written = 0;  // the byte's new bits, and which they are
-  int64_t last = -2, r = 0;            // the last whole part (none yet) and its index
-  for (int i = a; i <= b; ++i) {
-    const double p = guessed_position(g, i);
+  unsigned gathered = 0;                         // the byte's new bits
+  unsigned byte_mask = 0xFFu >> (first_bit & 7);  // the row's bits of the byte
+  int64_t last = -2, r = 0;                      // the last whole part (none yet) and its index
+  double column = a;                             // i, counted exactly in a double
+  for (int i = a; i <= b; ++i, column += 1.0) {
+    const double p = std::clamp(g.base + column * g.slope, g.first, g.last);
     int64_t q = static_cast<int64_t>(p);  // positions are never negative
     const double whole = static_cast<double>(q);
     if (!(p >= 0.0 && p - whole > g.error && whole + 1.0 - p > g.error)) q = static_cast<int64_t>(row_position(row, i));
@@ -547,17 +549,19 @@ void pixel_row(const WideSegment& w, const PixelPattern& pattern, int j, int a, 
     r -= r >= period ? period : 0;
     if (static_cast<uint64_t>(step + 1) > 2) r = pattern_index(pattern, q);
     last = q;
-    gathered |= static_cast<unsigned>(pattern.colors[r] & value_mask) << shift;
-    written |= static_cast<unsigned>(value_mask) << shift;
+    gathered |= static_cast<unsigned>(pattern.colors[r]) << shift;
     shift -= bits;
     if (shift < 0) {
-      *out = static_cast<uint8_t>((*out & ~written) | gathered);
+      *out = static_cast<uint8_t>((*out & ~byte_mask) | gathered);
       ++out;
       shift = 8 - bits;
-      gathered = written = 0;
+      gathered = 0;
+      byte_mask = 0xFFu;
     }
   }
-  if (written) *out = static_cast<uint8_t>((*out & ~written) | gathered);
+  // The pixels of the last byte lie above bit shift + bits.
+  const unsigned mask = byte_mask & (0xFFu << (shift + bits)) & 0xFFu;
+  if (mask) *out = static_cast<uint8_t>((*out & ~mask) | gathered);
 }
 
 // Columns a..b of row j, each pixel in the run of its own position.
