@@ -484,7 +484,7 @@ constexpr int SHORT_PERIOD = 256;
 struct PixelPattern {
   int64_t period = 1;
   double inverse = 1.0;  // 1 / period
-  int colors[SHORT_PERIOD] = {};
+  int colors[SHORT_PERIOD] = {};  // each within the raster's bits a pixel
 };
 
 // Whether the runs of a styled segment change so often along a row that
@@ -499,7 +499,8 @@ int pixel_pattern(const WideSegment& w, PixelPattern* pattern) {
   pattern->inverse = 1.0 / style.period;
   int q = 0;
   for (int run = 0; run < style.run_count; ++run)
-    for (int n = 0; n < style.runs[run].length; ++n) pattern->colors[q++] = kernel_run_color(style.runs[run], w.pen->color);
+    for (int n = 0; n < style.runs[run].length; ++n)
+      pattern->colors[q++] = kernel_run_color(style.runs[run], w.pen->color) & ((1 << k.raster.bits_per_pixel) - 1);
   return 1;
 }
 
@@ -513,28 +514,106 @@ inline int64_t pattern_index(const PixelPattern& pattern, int64_t q) {
   return r;
 }
 
+// The pixels of one raster row gathered one by one into bytes, each byte
+// written once.
+struct PixelGather {
+  uint8_t* out = nullptr;  // the byte being gathered
+  int bits = 1, shift = 0;  // the next pixel's bits lie above bit shift
+  unsigned gathered = 0;    // the byte's new bits
+  unsigned byte_mask = 0;   // the row's bits of the byte
+};
+
+inline PixelGather start_gather(int j, int a) {
+  PixelGather gather;
+  gather.bits = k.raster.bits_per_pixel;
+  const std::size_t first_bit = static_cast<std::size_t>(a - k.origin_x) * gather.bits;
+  gather.out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes + (first_bit >> 3);
+  gather.shift = 8 - gather.bits - static_cast<int>(first_bit & 7);
+  gather.byte_mask = 0xFFu >> (first_bit & 7);
+  return gather;
+}
+
+inline void gather_pixel(PixelGather* gather, int color) {
+  gather->gathered |= static_cast<unsigned>(color) << gather->shift;
+  gather->shift -= gather->bits;
+  if (gather->shift < 0) {
+    *gather->out = static_cast<uint8_t>((*gather->out & ~gather->byte_mask) | gather->gathered);
+    ++gather->out;
+    gather->shift = 8 - gather->bits;
+    gather->gathered = 0;
+    gather->byte_mask = 0xFFu;
+  }
+}
+
+// Writes the pixels of the last byte, which lie above bit shift + bits.
+inline void finish_gather(PixelGather* gather) {
+  const unsigned mask = gather->byte_mask & (0xFFu << (gather->shift + gather->bits)) & 0xFFu;
+  if (mask) *gather->out = static_cast<uint8_t>((*gather->out & ~mask) | gather->gathered);
+}
+
 // Paints columns a..b of row j pixel by pixel, each at the run of its own
-// position. The whole part of a position is taken from the guessed position
-// where that is clear of whole numbers by its error, else from
-// row_position; it mostly moves by at most one from a column to the next,
-// so its index in the pattern follows it by a step. The pixels of a byte are
-// gathered and the byte written once. Readable form:
+// position, on a row whose positions all lie inside the segment's: the
+// position is walked in 32.32 fixed point modulo the period, so that its
+// whole part is the pattern index and a step is an addition. Its error
+// from row_position, that of the guess plus half a unit a column of the
+// fixed point, is bounded; where the fraction is closer than that to a
+// whole number row_position decides. 0 (nothing painted) when the row does
+// not suit the walk: positions too large, a slope of a position a column
+// or more, a bound too coarse. Readable form:
 //   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
-void pixel_row(const WideSegment& w, const PixelPattern& pattern, int j, int a, int b) {
+int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, int j, int a, int b) {
+  const double scale = 0x1p32;
+  const double start = g.base + a * g.slope;
+  const double size = std::fabs(g.base) + std::fabs(a * g.slope) + std::fabs(b * g.slope) + std::fabs(start);
+  const double bound = g.error + 0x1p-30 * (b - a + 2.0) + 0x1p-50 * size;
+  if (!(start >= 0.0 && start < 0x1p40 && std::fabs(g.slope) < 1.0 && bound < 0x1p-4)) return 0;
+  const int64_t wrap = pattern.period << 32;
+  const double whole = std::floor(start);
+  int64_t position = (pattern_index(pattern, static_cast<int64_t>(whole)) << 32) + std::llround((start - whole) * scale);
+  position -= position >= wrap ? wrap : 0;
+  const int64_t step = std::llround(g.slope * scale);
+  // The fraction is clear of whole numbers when guard <= fraction <=
+  // 2^32 - guard, that is when fraction - guard, unsigned, is at most
+  // 2^32 - 2 guard.
+  const uint32_t guard = static_cast<uint32_t>(std::ceil(bound * scale)) + 1;
+  const uint32_t clear = static_cast<uint32_t>(0u - 2u * guard);
+  PixelGather gather = start_gather(j, a);
+  for (int i = a; i <= b; ++i) {
+    int64_t r = position >> 32;
+    if (static_cast<uint32_t>(static_cast<uint32_t>(position) - guard) > clear)
+      r = pattern_index(pattern, static_cast<int64_t>(row_position(row, i)));
+    gather_pixel(&gather, pattern.colors[r]);
+    position += step;
+    position -= position >= wrap ? wrap : 0;
+    position += position < 0 ? wrap : 0;
+  }
+  finish_gather(&gather);
+  return 1;
+}
+
+// Paints columns a..b of row j pixel by pixel, each at the run of its own
+// position: by the fixed-point walk where the row suits it, else from the
+// guessed position where that is clear of whole numbers by its error, else
+// from row_position. The whole part mostly moves by at most one from a
+// column to the next, so its index in the pattern follows it by a step.
+// Readable form:
+//   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
+void pixel_row(const StyledPainter& painter, const PixelPattern& pattern, int j, int a, int b) {
+  const WideSegment& w = *painter.w;
   StyledRow row;
   row.w = &w;
   row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
   const RowGuess g = row_guess(row);
+  const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
+  const int inside = (j >= painter.inner_top && j <= painter.inner_bottom) ||
+                     (std::min(pa, pb) >= g.first + g.error && std::max(pa, pb) <= g.last - g.error);
+  if (inside && fixed_pixel_row(row, g, pattern, j, a, b)) return;
   const int64_t period = pattern.period;
-  const int bits = k.raster.bits_per_pixel;
-  const int value_mask = (1 << bits) - 1;
-  const std::size_t first_bit = static_cast<std::size_t>(a - k.origin_x) * bits;
-  uint8_t* out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes + (first_bit >> 3);
-  int shift = 8 - bits - static_cast<int>(first_bit & 7);
-  unsigned gathered = 0, written = 0;  // the byte's new bits, and which they are
-  int64_t last = -2, r = 0;            // the last whole part (none yet) and its index
-  for (int i = a; i <= b; ++i) {
-    const double p = guessed_position(g, i);
+  PixelGather gather = start_gather(j, a);
+  int64_t last = -2, r = 0;  // the last whole part (none yet) and its index
+  double column = a;         // i, counted exactly in a double
+  for (int i = a; i <= b; ++i, column += 1.0) {
+    const double p = std::clamp(g.base + column * g.slope, g.first, g.last);
     int64_t q = static_cast<int64_t>(p);  // positions are never negative
     const double whole = static_cast<double>(q);
     if (!(p >= 0.0 && p - whole > g.error && whole + 1.0 - p > g.error)) q = static_cast<int64_t>(row_position(row, i));
@@ -547,17 +626,9 @@ void pixel_row(const WideSegment& w, const PixelPattern& pattern, int j, int a, 
     r -= r >= period ? period : 0;
     if (static_cast<uint64_t>(step + 1) > 2) r = pattern_index(pattern, q);
     last = q;
-    gathered |= static_cast<unsigned>(pattern.colors[r] & value_mask) << shift;
-    written |= static_cast<unsigned>(value_mask) << shift;
-    shift -= bits;
-    if (shift < 0) {
-      *out = static_cast<uint8_t>((*out & ~written) | gathered);
-      ++out;
-      shift = 8 - bits;
-      gathered = written = 0;
-    }
+    gather_pixel(&gather, pattern.colors[r]);
   }
-  if (written) *out = static_cast<uint8_t>((*out & ~written) | gathered);
+  finish_gather(&gather);
 }
 
 // Columns a..b of row j, each pixel in the run of its own position.
@@ -614,7 +685,7 @@ void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, dou
   const int by_pixel = pixel_pattern(w, &pattern);
   StyledPainter painter = styled_painter(w);
   each_row(w, [&](int j, int a, int b) {
-    if (by_pixel) pixel_row(w, pattern, j, a, b);
+    if (by_pixel) pixel_row(painter, pattern, j, a, b);
     else painted_row(&painter, j, a, b);
   });
 }
