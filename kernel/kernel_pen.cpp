@@ -561,21 +561,13 @@ inline void finish_gather(PixelGather* gather) {
 // not suit the walk: positions too large, a slope of a position a column
 // or more, a bound too coarse. Readable form:
 //   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
-int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, int j, int a, int b) {
-  const double scale = 0x1p32;
-  const double start = g.base + a * g.slope;
-  const double size = std::fabs(g.base) + std::fabs(a * g.slope) + std::fabs(b * g.slope) + std::fabs(start);
-  const double bound = g.error + 0x1p-30 * (b - a + 2.0) + 0x1p-50 * size;
-  if (!(start >= 0.0 && start < 0x1p40 && std::fabs(g.slope) < 1.0 && bound < 0x1p-4)) return 0;
+template <int Forward>
+void fixed_walk(const StyledRow& row, const PixelPattern& pattern, int64_t position, int64_t step, uint32_t guard,
+                int j, int a, int b) {
   const int64_t wrap = pattern.period << 32;
-  const double whole = std::floor(start);
-  int64_t position = (pattern_index(pattern, static_cast<int64_t>(whole)) << 32) + std::llround((start - whole) * scale);
-  position -= position >= wrap ? wrap : 0;
-  const int64_t step = std::llround(g.slope * scale);
   // The fraction is clear of whole numbers when guard <= fraction <=
   // 2^32 - guard, that is when fraction - guard, unsigned, is at most
   // 2^32 - 2 guard.
-  const uint32_t guard = static_cast<uint32_t>(std::ceil(bound * scale)) + 1;
   const uint32_t clear = static_cast<uint32_t>(0u - 2u * guard);
   PixelGather gather = start_gather(j, a);
   for (int i = a; i <= b; ++i) {
@@ -584,10 +576,28 @@ int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern&
       r = pattern_index(pattern, static_cast<int64_t>(row_position(row, i)));
     gather_pixel(&gather, pattern.colors[r]);
     position += step;
-    position -= position >= wrap ? wrap : 0;
-    position += position < 0 ? wrap : 0;
+    if (Forward) position -= position >= wrap ? wrap : 0;
+    else position += position < 0 ? wrap : 0;
   }
   finish_gather(&gather);
+}
+
+int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, int j, int a, int b) {
+  const double scale = 0x1p32;
+  const double start = g.base + a * g.slope;
+  const double size = std::fabs(g.base) + std::fabs(a * g.slope) + std::fabs(b * g.slope) + std::fabs(start);
+  const double bound = g.error + 0x1p-30 * (b - a + 2.0) + 0x1p-50 * size;
+  if (!(start >= 0.0 && start < 0x1p40 && std::fabs(g.slope) < 1.0 && bound < 0x1p-4)) return 0;
+  // Roundings to the nearest unit, or to a tie's either side: half a unit
+  // at most, as the bound allows.
+  auto nearest = [](double x) { return static_cast<int64_t>(x >= 0.0 ? x + 0.5 : x - 0.5); };
+  const int64_t whole = static_cast<int64_t>(start);
+  int64_t position = (pattern_index(pattern, whole) << 32) + nearest((start - static_cast<double>(whole)) * scale);
+  position -= position >= (pattern.period << 32) ? pattern.period << 32 : 0;
+  const int64_t step = nearest(g.slope * scale);
+  const uint32_t guard = static_cast<uint32_t>(bound * scale) + 2;
+  if (step >= 0) fixed_walk<1>(row, pattern, position, step, guard, j, a, b);
+  else fixed_walk<0>(row, pattern, position, step, guard, j, a, b);
   return 1;
 }
 
