@@ -12,6 +12,17 @@
 #include <string_view>
 #include <vector>
 
+// VNTDOT_ASAN is defined in a build under AddressSanitizer: memory is then
+// taken from the host allocator, whose blocks the sanitizer watches for
+// overruns, use after release and leaks, rather than from pages mapped whole.
+#if defined(__SANITIZE_ADDRESS__)
+#define VNTDOT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VNTDOT_ASAN 1
+#endif
+#endif
+
 // ---------------------------------------------------------------------------
 // Console: keys as DOS gives them, text as code page 437
 // ---------------------------------------------------------------------------
@@ -144,9 +155,18 @@ void platform_release(void* block);
 
 // `size` bytes of zero-filled pages starting at a multiple of `alignment`
 // (a power of two, at least the page size), which the host backs only as
-// they are touched; null when it has no room. Kept to the end of the
-// process (the memory manager's slabs).
+// they are touched; null when it has no room. Whole large pages (2 MiB) at
+// a multiple of their size are backed by large pages. Kept to the end of
+// the process (the memory manager's slabs).
 void* platform_map_pages(std::size_t size, std::size_t alignment);
+
+// Zero-filled pages for a buffer of `size` bytes (a raster), given back with
+// platform_unmap_buffer(pages, size); null when the host has no room. A
+// buffer of 512 KiB or more gets whole large pages (2 MiB), which the host
+// backs with one fault each rather than one every 4 KiB (a one-bit page at
+// 300 dpi is 0.9 MB: 220 faults).
+void* platform_map_buffer(std::size_t size);
+void platform_unmap_buffer(void* pages, std::size_t size);
 
 // ---------------------------------------------------------------------------
 // Files and paths: DOS-form paths mapped onto the host
