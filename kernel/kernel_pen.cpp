@@ -484,8 +484,17 @@ constexpr int SHORT_PERIOD = 256;
 struct PixelPattern {
   int64_t period = 1;
   double inverse = 1.0;  // 1 / period
+  // The fixed-point walk (fixed_pixel_row): the step of the position a
+  // column in units of 2^-32, and the bound on its error from
+  // row_position in those units, plus one.
+  int fixed = 0;
+  int64_t step = 0;
+  uint32_t guard = 0;
   int colors[SHORT_PERIOD] = {};  // each within the raster's bits a pixel
 };
+
+// x rounded to a whole number, a tie to either side.
+inline int64_t nearest_unit(double x) { return static_cast<int64_t>(x >= 0.0 ? x + 0.5 : x - 0.5); }
 
 // Whether the runs of a styled segment change so often along a row that
 // pixel by pixel beats span by span (a change every eight pixels or more
@@ -497,6 +506,17 @@ int pixel_pattern(const WideSegment& w, PixelPattern* pattern) {
   if (per_column * style.run_count * 8.0 < style.period) return 0;
   pattern->period = style.period;
   pattern->inverse = 1.0 / style.period;
+  // The walk's error: the guess's, that of the guess's own roundings
+  // (a small part of the guess's bound), and half a unit of 2^-32 a
+  // column over the widest row the clipping rectangle holds, each taken
+  // generously.
+  const double columns = static_cast<double>(k.clip_x2) - k.clip_x1 + 3.0;
+  const double bound = w.guess_error * (1.0 + 0x1p-8) + 0x1p-30 * columns;
+  pattern->fixed = std::fabs(w.guess_slope) < 1.0 && bound < 0x1p-4;
+  if (pattern->fixed) {
+    pattern->step = nearest_unit(w.guess_slope * 0x1p32);
+    pattern->guard = static_cast<uint32_t>(bound * 0x1p32) + 2;
+  }
   int q = 0;
   for (int run = 0; run < style.run_count; ++run)
     for (int n = 0; n < style.runs[run].length; ++n)
@@ -561,21 +581,13 @@ inline void finish_gather(PixelGather* gather) {
 // not suit the walk: positions too large, a slope of a position a column
 // or more, a bound too coarse. Readable form:
 //   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
-int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, int j, int a, int b) {
-  const double scale = 0x1p32;
-  const double start = g.base + a * g.slope;
-  const double size = std::fabs(g.base) + std::fabs(a * g.slope) + std::fabs(b * g.slope) + std::fabs(start);
-  const double bound = g.error + 0x1p-30 * (b - a + 2.0) + 0x1p-50 * size;
-  if (!(start >= 0.0 && start < 0x1p40 && std::fabs(g.slope) < 1.0 && bound < 0x1p-4)) return 0;
-  const int64_t wrap = pattern.period << 32;
-  const double whole = std::floor(start);
-  int64_t position = (pattern_index(pattern, static_cast<int64_t>(whole)) << 32) + std::llround((start - whole) * scale);
-  position -= position >= wrap ? wrap : 0;
-  const int64_t step = std::llround(g.slope * scale);
+template <int Forward>
+void fixed_walk(const StyledRow& row, const PixelPattern& pattern, int64_t position, int j, int a, int b) {
+  const int64_t wrap = pattern.period << 32, step = pattern.step;
+  const uint32_t guard = pattern.guard;
   // The fraction is clear of whole numbers when guard <= fraction <=
   // 2^32 - guard, that is when fraction - guard, unsigned, is at most
   // 2^32 - 2 guard.
-  const uint32_t guard = static_cast<uint32_t>(std::ceil(bound * scale)) + 1;
   const uint32_t clear = static_cast<uint32_t>(0u - 2u * guard);
   PixelGather gather = start_gather(j, a);
   for (int i = a; i <= b; ++i) {
@@ -584,10 +596,20 @@ int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern&
       r = pattern_index(pattern, static_cast<int64_t>(row_position(row, i)));
     gather_pixel(&gather, pattern.colors[r]);
     position += step;
-    position -= position >= wrap ? wrap : 0;
-    position += position < 0 ? wrap : 0;
+    if (Forward) position -= position >= wrap ? wrap : 0;
+    else position += position < 0 ? wrap : 0;
   }
   finish_gather(&gather);
+}
+
+int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, int j, int a, int b) {
+  const double start = g.base + a * g.slope;
+  if (!pattern.fixed || !(start >= 0.0 && start < 0x1p40)) return 0;
+  const int64_t whole = static_cast<int64_t>(start);
+  int64_t position = (pattern_index(pattern, whole) << 32) + nearest_unit((start - static_cast<double>(whole)) * 0x1p32);
+  position -= position >= (pattern.period << 32) ? pattern.period << 32 : 0;
+  if (pattern.step >= 0) fixed_walk<1>(row, pattern, position, j, a, b);
+  else fixed_walk<0>(row, pattern, position, j, a, b);
   return 1;
 }
 
