@@ -287,6 +287,7 @@ struct PrinterSink {
   char temp_path[PLATFORM_PATH_SIZE] = "";  // file sinks: the temporary file
   char queue[128] = "";                     // spooler sinks: the queue
   int job_id = 0;                           // spooler sinks: the spooler's job
+  int unsynced = 0;                         // file sinks: written since the last sink_flush
 };
 
 // Opens the host path for a job's bytes. A path that names an existing
@@ -315,8 +316,8 @@ int sink_write(PrinterSink* sink, const void* bytes, std::size_t count);
 // when it has not.
 int sink_flush(PrinterSink* sink);
 
-// Completes the destination: a file is flushed to disk and renamed to its
-// final name, a device closed, the spooler's document finished. 0 when that
+// Completes the destination: a file is flushed to disk (unless nothing was
+// written since sink_flush put it there) and renamed to its final name, a device closed, the spooler's document finished. 0 when that
 // fails, and the sink is then abandoned as by sink_abort. The sink is closed
 // either way.
 int sink_commit(PrinterSink* sink);
