@@ -496,7 +496,10 @@ int64_t walk_span(RunWalk* w, const WalkRaster& r, int64_t n, int64_t end, int64
       edge_step += edge_curve;
       if (Mode == WALK_CLIPPED) other += move;
       if (Rows) walk_across<Bits, Across>(&cursor);
-      else cursor.offset += line;
+      else {
+        cursor.offset += line;
+        walk_prefetch(pixels, cursor.offset + ahead);
+      }
     }
     if (Rows) cursor.offset += line;
     else walk_across<Bits, Across>(&cursor);
@@ -591,6 +594,13 @@ void walk_run(const PathStroke& s, const ConicRun& run, double lo, int64_t count
   const WalkSpan span_back = walk_span_for(run.rows, mode, run.rows ? -1 : step, bits);
   const WalkSpan span_on = walk_span_for(run.rows, mode, run.rows ? 1 : step, bits);
   double other = lo == run.offset ? run.head : run_other(path, run, c0);
+  // The first rows of a run of rows lie in lines the walk's own look-ahead
+  // has not asked for: ask for them now, while the walk sets out.
+  if (run.rows) {
+    const int64_t byte = ((static_cast<int64_t>(other) - raster.origin_x) * bits) >> 3;
+    for (int64_t i = 1; i <= WALK_AHEAD; ++i)
+      walk_prefetch(raster.pixels, (static_cast<int64_t>(c0) + step * i - raster.origin_y) * raster.row_bytes + byte);
+  }
   for (int64_t n = 0;;) {
     // Row n is settled: paint it.
     if (other >= other_lo && other <= other_hi) {
