@@ -407,8 +407,9 @@ constexpr int CURVE_POINT_LIMIT = 320;
 
 // A read cursor over the drawing file: every read goes through it and none
 // can read past the end. A cursor is either over bytes in memory or over an
-// open file that it reads in blocks through `read_block`.
-constexpr std::size_t DRAWING_FILE_BLOCK = 16384;
+// open file that it reads in blocks through `read_block` (128 KiB: a
+// drawing of 100,000 lines, 2.2 MB, is 17 reads).
+constexpr std::size_t DRAWING_FILE_BLOCK = 131072;
 // Reads up to `size` bytes of `source` into `buffer`: the count read, 0 at
 // the end, negative on an error.
 using ReadBlock = long (*)(void* source, void* buffer, std::size_t size);

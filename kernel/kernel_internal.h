@@ -141,7 +141,8 @@ struct KernelState {
 
   // The raster being drawn into (pixels null when none is bound).
   GkRasterView raster;
-  std::vector<uint8_t> page_memory;   // RasterBacking::memory
+  uint8_t* page_memory = nullptr;     // RasterBacking::memory (platform_map_buffer)
+  std::size_t page_memory_size = 0;   // the bytes it was mapped for
   MappedScratch page_file;            // RasterBacking::file
 
   // The viewport in raster pixels, inclusive, as the program gave it.
@@ -191,7 +192,7 @@ struct KernelState {
   int palette_set = 0;
   double print_area[4] = {0.0, 0.0, 1.0, 1.0};
   int print_area_extra[2] = {-1, -1};
-  PrintState print;         // the print job (kernel_print.h)
+  PrintJob print;           // the print job (kernel_print.h)
 };
 
 extern KernelState kernel_state;

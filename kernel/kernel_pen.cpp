@@ -202,7 +202,7 @@ struct RowGuess {
   double error = INFINITY;         // infinite: never trusted
 };
 
-RowGuess row_guess(const StyledRow& row) {
+inline RowGuess row_guess(const StyledRow& row) {
   const WideSegment& w = *row.w;
   RowGuess g;
   if (!(w.length2 > 0.0)) return g;
@@ -314,6 +314,10 @@ struct StyledPainter {
   uint8_t fill[KERNEL_MAX_RUNS] = {};  // each run's colour in every pixel of a byte
   double length[KERNEL_MAX_RUNS] = {};
   int next[KERNEL_MAX_RUNS] = {}, previous[KERNEL_MAX_RUNS] = {};
+  // Rows inner_top..inner_bottom lie more than r + 1 from both ends' rows:
+  // their positions are inside the segment's by more than the guess's
+  // error, so they need no check.
+  int inner_top = 1, inner_bottom = 0;
   StyledRow start;  // w null: no row yet
 };
 
@@ -329,6 +333,19 @@ StyledPainter styled_painter(const WideSegment& w) {
     painter.length[run] = style.runs[run].length;
     painter.next[run] = (run + 1) % style.run_count;
     painter.previous[run] = (run + style.run_count - 1) % style.run_count;
+  }
+  // A pixel centre within r of the segment and more than r + 1 from its
+  // end (u0, v0) across the rows has t L > sqrt((r + 1)^2 - r^2) >= 1
+  // (L the segment's length), so its position lies more than steps / L
+  // past the start's; likewise at the other end.
+  if (painter.moving) {
+    const double margin = std::fabs(w.steps) / std::sqrt(w.length2);
+    const double top = std::floor(w.v_lo + w.r + 0.5) + 1.0, bottom = std::ceil(w.v_hi - w.r - 1.5) - 1.0;
+    const double limit = 1e9;  // far past any row of a raster
+    if (margin > 4.0 * w.guess_error && top <= bottom && top < limit && bottom > -limit) {
+      painter.inner_top = static_cast<int>(std::max(top, -limit));
+      painter.inner_bottom = static_cast<int>(std::min(bottom, limit));
+    }
   }
   return painter;
 }
@@ -365,65 +382,58 @@ void find_occurrence(const StyledPainter& painter, const RowGuess& g, int i, int
 }
 
 // Paints columns a..b of row j, whose positions all lie strictly inside
-// the segment's, span by span of one run each. The column where the
-// position reaches the bound ahead (hi going forward, lo going back) is
-// computed from the slope, then checked on its two sides as row_position
-// decides; each span is filled as a solid row is. Readable form:
-//   run = the occurrence of row_position(a); i = a
-//   repeat: c = the first column > i whose row_position lies past the run
-//           fill i..c-1 in the run's colour; i = c; run = the next one
+// the segment's, span by span of one run each. The row's positions run
+// from that of column a, in the occurrence `row`, past the bounds of the
+// runs that follow (hi, hi + the next run's length, ... going forward;
+// lo, lo - the previous run's length, ... going back); the first column
+// past each bound is computed from the slope and checked on its two sides
+// as row_position decides. Each bound's column comes from the bound
+// alone, not from the column before; a run that no column's position
+// falls in gives an empty span. Readable form:
+//   from = a; run = the occurrence of row_position(a)
+//   for each bound past it: c = the first column whose row_position lies
+//     past the bound; paint from..c-1 in run's colour; from = c; run = next
 template <int Forward>
-void inside_row(const StyledPainter* painter, StyledRow& row, const RowGuess& g, int j, int a, int b) {
-  const double per_position = painter->w->guess_columns;
-  const double offset = -g.base * per_position;
+void inside_row(const StyledPainter* painter, const StyledRow& row, const RowGuess& g, int j, int a, int b) {
   const int bits = painter->bits;
   const int origin = k.origin_x;
   uint8_t* out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes;
-  auto beyond = [&row, &g](int i) {
-    return Forward ? inside_at_least(row, g, i, row.hi) : !inside_at_least(row, g, i, row.lo);
-  };
-  {
-    // Most rows lie in one run: then the last column decides it, and the
-    // row is written as a solid one.
-    const double last = g.base + b * g.slope;
-    if (Forward ? last < row.hi - g.error : last >= row.lo + g.error) {
-      kernel_fill_row(out, bits, a - origin, b - origin, painter->fill[row.run]);
-      return;
-    }
+  const double e = g.error;
+  // Most rows lie in one run: then the last column decides it, and the
+  // row is written as a solid one.
+  const double last = g.base + b * g.slope;
+  if (Forward ? last < row.hi - e : last >= row.lo + e) {
+    kernel_fill_row(out, bits, a - origin, b - origin, painter->fill[row.run]);
+    return;
   }
-  int i = a;
+  const double per_position = painter->w->guess_columns, offset = -g.base * per_position;
+  auto past = [&row, &g](int i, double bound) {
+    return Forward ? inside_at_least(row, g, i, bound) : !inside_at_least(row, g, i, bound);
+  };
+  int from = a, run = row.run;
+  double bound = Forward ? row.hi : row.lo;
   for (;;) {
-    // c = clamp(ceil(guess), i + 1, b + 1); a guess that is not a number
-    // (a run too far off) leaves the row's end.
-    const double guess = (Forward ? row.hi : row.lo) * per_position + offset;
-    int c = b + 1;
-    if (guess < b + 1) {
-      c = i + 1;
-      if (guess > i + 1) {
-        c = static_cast<int>(guess);
-        c += c < guess;
-      }
+    // c = clamp(ceil(guess), a + 1, b + 1), then checked; a guess that is
+    // not a number (a bound too far off) leaves the row's end.
+    double guess = bound * per_position + offset;
+    guess = guess < b + 1 ? guess : b + 1;
+    guess = guess > a + 1 ? guess : a + 1;
+    int c = static_cast<int>(guess);
+    c += c < guess;
+    const double before = g.base + (c - 1) * g.slope, after = g.base + c * g.slope;
+    const int clear = Forward ? (before < bound - e) & ((c > b) | (after >= bound + e))
+                              : (before >= bound + e) & ((c > b) | (after < bound - e));
+    if (!clear) {
+      while (c > a + 1 && past(c - 1, bound)) --c;
+      while (c <= b && !past(c, bound)) ++c;
     }
-    while (c > i && beyond(c - 1)) --c;
-    if (c == i) {
-      // Column i lies past the run it was thought to start: a run shorter
-      // than a column's step was passed over.
-      locate_run(&row, whole_position(row, g, i));
-      continue;
+    if (c > from) {
+      kernel_fill_row(out, bits, from - origin, c - 1 - origin, painter->fill[run]);
+      from = c;
     }
-    while (c <= b && !beyond(c)) ++c;
-    kernel_fill_row(out, bits, i - origin, c - 1 - origin, painter->fill[row.run]);
-    if (c > b) return;
-    i = c;
-    if (Forward) {
-      row.run = painter->next[row.run];
-      row.lo = row.hi;
-      row.hi += painter->length[row.run];
-    } else {
-      row.run = painter->previous[row.run];
-      row.hi = row.lo;
-      row.lo -= painter->length[row.run];
-    }
+    if (c > b) break;
+    run = Forward ? painter->next[run] : painter->previous[run];
+    bound += Forward ? painter->length[run] : -painter->length[run];
   }
 }
 
@@ -439,10 +449,24 @@ void painted_row(StyledPainter* painter, int j, int a, int b) {
   row.lo = painter->start.lo;
   row.hi = painter->start.hi;
   const RowGuess g = row_guess(row);
-  const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
-  if (!painter->moving || !(std::min(pa, pb) >= g.first + g.error && std::max(pa, pb) <= g.last - g.error)) {
-    styled_row(w, j, a, b, &painter->start);
-    return;
+  if (j < painter->inner_top || j > painter->inner_bottom) {
+    const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
+    if (!painter->moving || !(std::min(pa, pb) >= g.first + g.error && std::max(pa, pb) <= g.last - g.error)) {
+      styled_row(w, j, a, b, &painter->start);
+      return;
+    }
+  }
+  if (painter->start.w) {
+    // Most rows lie wholly in the occurrence the row before started in:
+    // the positions of the row's two ends decide it.
+    const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
+    const double low = painter->forward ? pa : pb, high = painter->forward ? pb : pa;
+    if (low >= row.lo + g.error && high < row.hi - g.error) {
+      const int bits = painter->bits;
+      uint8_t* out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes;
+      kernel_fill_row(out, bits, a - k.origin_x, b - k.origin_x, painter->fill[row.run]);
+      return;
+    }
   }
   find_occurrence(*painter, g, a, painter->start.w != nullptr, &row);
   painter->start.w = &w;
@@ -460,8 +484,17 @@ constexpr int SHORT_PERIOD = 256;
 struct PixelPattern {
   int64_t period = 1;
   double inverse = 1.0;  // 1 / period
-  int colors[SHORT_PERIOD] = {};
+  // The fixed-point walk (fixed_pixel_row): the step of the position a
+  // column in units of 2^-32, and the bound on its error from
+  // row_position in those units, plus one.
+  int fixed = 0;
+  int64_t step = 0;
+  uint32_t guard = 0;
+  int colors[SHORT_PERIOD] = {};  // each within the raster's bits a pixel
 };
+
+// x rounded to a whole number, a tie to either side.
+inline int64_t nearest_unit(double x) { return static_cast<int64_t>(x >= 0.0 ? x + 0.5 : x - 0.5); }
 
 // Whether the runs of a styled segment change so often along a row that
 // pixel by pixel beats span by span (a change every eight pixels or more
@@ -473,9 +506,21 @@ int pixel_pattern(const WideSegment& w, PixelPattern* pattern) {
   if (per_column * style.run_count * 8.0 < style.period) return 0;
   pattern->period = style.period;
   pattern->inverse = 1.0 / style.period;
+  // The walk's error: the guess's, that of the guess's own roundings
+  // (a small part of the guess's bound), and half a unit of 2^-32 a
+  // column over the widest row the clipping rectangle holds, each taken
+  // generously.
+  const double columns = static_cast<double>(k.clip_x2) - k.clip_x1 + 3.0;
+  const double bound = w.guess_error * (1.0 + 0x1p-8) + 0x1p-30 * columns;
+  pattern->fixed = std::fabs(w.guess_slope) < 1.0 && bound < 0x1p-4;
+  if (pattern->fixed) {
+    pattern->step = nearest_unit(w.guess_slope * 0x1p32);
+    pattern->guard = static_cast<uint32_t>(bound * 0x1p32) + 2;
+  }
   int q = 0;
   for (int run = 0; run < style.run_count; ++run)
-    for (int n = 0; n < style.runs[run].length; ++n) pattern->colors[q++] = kernel_run_color(style.runs[run], w.pen->color);
+    for (int n = 0; n < style.runs[run].length; ++n)
+      pattern->colors[q++] = kernel_run_color(style.runs[run], w.pen->color) & ((1 << k.raster.bits_per_pixel) - 1);
   return 1;
 }
 
@@ -489,51 +534,123 @@ inline int64_t pattern_index(const PixelPattern& pattern, int64_t q) {
   return r;
 }
 
+// The pixels of one raster row gathered one by one into bytes, each byte
+// written once.
+struct PixelGather {
+  uint8_t* out = nullptr;  // the byte being gathered
+  int bits = 1, shift = 0;  // the next pixel's bits lie above bit shift
+  unsigned gathered = 0;    // the byte's new bits
+  unsigned byte_mask = 0;   // the row's bits of the byte
+};
+
+inline PixelGather start_gather(int j, int a) {
+  PixelGather gather;
+  gather.bits = k.raster.bits_per_pixel;
+  const std::size_t first_bit = static_cast<std::size_t>(a - k.origin_x) * gather.bits;
+  gather.out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes + (first_bit >> 3);
+  gather.shift = 8 - gather.bits - static_cast<int>(first_bit & 7);
+  gather.byte_mask = 0xFFu >> (first_bit & 7);
+  return gather;
+}
+
+inline void gather_pixel(PixelGather* gather, int color) {
+  gather->gathered |= static_cast<unsigned>(color) << gather->shift;
+  gather->shift -= gather->bits;
+  if (gather->shift < 0) {
+    *gather->out = static_cast<uint8_t>((*gather->out & ~gather->byte_mask) | gather->gathered);
+    ++gather->out;
+    gather->shift = 8 - gather->bits;
+    gather->gathered = 0;
+    gather->byte_mask = 0xFFu;
+  }
+}
+
+// Writes the pixels of the last byte, which lie above bit shift + bits.
+inline void finish_gather(PixelGather* gather) {
+  const unsigned mask = gather->byte_mask & (0xFFu << (gather->shift + gather->bits)) & 0xFFu;
+  if (mask) *gather->out = static_cast<uint8_t>((*gather->out & ~mask) | gather->gathered);
+}
+
 // Paints columns a..b of row j pixel by pixel, each at the run of its own
-// position. The whole part of a position is taken from the guessed position
-// where that is clear of whole numbers by its error, else from
-// row_position; it mostly moves by at most one from a column to the next,
-// so its index in the pattern follows it by a step. The pixels of a byte are
-// gathered and the byte written once. Readable form:
+// position, on a row whose positions all lie inside the segment's: the
+// position is walked in 32.32 fixed point modulo the period, so that its
+// whole part is the pattern index and a step is an addition. Its error
+// from row_position, that of the guess plus half a unit a column of the
+// fixed point, is bounded; where the fraction is closer than that to a
+// whole number row_position decides. 0 (nothing painted) when the row does
+// not suit the walk: positions too large, a slope of a position a column
+// or more, a bound too coarse. Readable form:
 //   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
-void pixel_row(const WideSegment& w, const PixelPattern& pattern, int j, int a, int b) {
+template <int Forward>
+void fixed_walk(const StyledRow& row, const PixelPattern& pattern, int64_t position, int j, int a, int b) {
+  const int64_t wrap = pattern.period << 32, step = pattern.step;
+  const uint32_t guard = pattern.guard;
+  // The fraction is clear of whole numbers when guard <= fraction <=
+  // 2^32 - guard, that is when fraction - guard, unsigned, is at most
+  // 2^32 - 2 guard.
+  const uint32_t clear = static_cast<uint32_t>(0u - 2u * guard);
+  PixelGather gather = start_gather(j, a);
+  for (int i = a; i <= b; ++i) {
+    int64_t r = position >> 32;
+    if (static_cast<uint32_t>(static_cast<uint32_t>(position) - guard) > clear)
+      r = pattern_index(pattern, static_cast<int64_t>(row_position(row, i)));
+    gather_pixel(&gather, pattern.colors[r]);
+    position += step;
+    if (Forward) position -= position >= wrap ? wrap : 0;
+    else position += position < 0 ? wrap : 0;
+  }
+  finish_gather(&gather);
+}
+
+int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, int j, int a, int b) {
+  const double start = g.base + a * g.slope;
+  if (!pattern.fixed || !(start >= 0.0 && start < 0x1p40)) return 0;
+  const int64_t whole = static_cast<int64_t>(start);
+  int64_t position = (pattern_index(pattern, whole) << 32) + nearest_unit((start - static_cast<double>(whole)) * 0x1p32);
+  position -= position >= (pattern.period << 32) ? pattern.period << 32 : 0;
+  if (pattern.step >= 0) fixed_walk<1>(row, pattern, position, j, a, b);
+  else fixed_walk<0>(row, pattern, position, j, a, b);
+  return 1;
+}
+
+// Paints columns a..b of row j pixel by pixel, each at the run of its own
+// position: by the fixed-point walk where the row suits it, else from the
+// guessed position where that is clear of whole numbers by its error, else
+// from row_position. The whole part mostly moves by at most one from a
+// column to the next, so its index in the pattern follows it by a step.
+// Readable form:
+//   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
+void pixel_row(const StyledPainter& painter, const PixelPattern& pattern, int j, int a, int b) {
+  const WideSegment& w = *painter.w;
   StyledRow row;
   row.w = &w;
   row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
   const RowGuess g = row_guess(row);
+  const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
+  const int inside = (j >= painter.inner_top && j <= painter.inner_bottom) ||
+                     (std::min(pa, pb) >= g.first + g.error && std::max(pa, pb) <= g.last - g.error);
+  if (inside && fixed_pixel_row(row, g, pattern, j, a, b)) return;
   const int64_t period = pattern.period;
-  const int bits = k.raster.bits_per_pixel;
-  const int value_mask = (1 << bits) - 1;
-  const std::size_t first_bit = static_cast<std::size_t>(a - k.origin_x) * bits;
-  uint8_t* out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes + (first_bit >> 3);
-  int shift = 8 - bits - static_cast<int>(first_bit & 7);
-  unsigned gathered = 0, written = 0;  // the byte's new bits, and which they are
-  int64_t last = -2, r = 0;            // the last whole part (none yet) and its index
-  for (int i = a; i <= b; ++i) {
-    const double p = guessed_position(g, i);
+  PixelGather gather = start_gather(j, a);
+  int64_t last = -2, r = 0;  // the last whole part (none yet) and its index
+  double column = a;         // i, counted exactly in a double
+  for (int i = a; i <= b; ++i, column += 1.0) {
+    const double p = std::clamp(g.base + column * g.slope, g.first, g.last);
     int64_t q = static_cast<int64_t>(p);  // positions are never negative
     const double whole = static_cast<double>(q);
     if (!(p >= 0.0 && p - whole > g.error && whole + 1.0 - p > g.error)) q = static_cast<int64_t>(row_position(row, i));
+    // A step of -1, 0 or 1 moves the index without a branch: which of the
+    // three it is changes from pixel to pixel with no order a branch could
+    // learn.
     const int64_t step = q - last;
-    if (step == 1) {
-      r = r + 1 == period ? 0 : r + 1;
-    } else if (step == -1) {
-      r = r == 0 ? period - 1 : r - 1;
-    } else if (step != 0) {
-      r = pattern_index(pattern, q);
-    }
+    r += step;
+    r += r < 0 ? period : 0;
+    r -= r >= period ? period : 0;
+    if (static_cast<uint64_t>(step + 1) > 2) r = pattern_index(pattern, q);
     last = q;
-    gathered |= static_cast<unsigned>(pattern.colors[r] & value_mask) << shift;
-    written |= static_cast<unsigned>(value_mask) << shift;
-    shift -= bits;
-    if (shift < 0) {
-      *out = static_cast<uint8_t>((*out & ~written) | gathered);
-      ++out;
-      shift = 8 - bits;
-      gathered = written = 0;
-    }
+    gather_pixel(&gather, pattern.colors[r]);
   }
-  if (written) *out = static_cast<uint8_t>((*out & ~written) | gathered);
+  finish_gather(&gather);
 }
 
 // Columns a..b of row j, each pixel in the run of its own position.
@@ -590,7 +707,7 @@ void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, dou
   const int by_pixel = pixel_pattern(w, &pattern);
   StyledPainter painter = styled_painter(w);
   each_row(w, [&](int j, int a, int b) {
-    if (by_pixel) pixel_row(w, pattern, j, a, b);
+    if (by_pixel) pixel_row(painter, pattern, j, a, b);
     else painted_row(&painter, j, a, b);
   });
 }

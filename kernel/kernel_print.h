@@ -73,7 +73,7 @@ struct DocumentState {
 
 // The print job: from the first page (or raw bytes) to gk_close_graphics,
 // gk_device_option(1), the next gk_load_printer_driver or gk_reset.
-struct PrintState {
+struct PrintJob {
   char job_name[64] = "";             // %n, and the spooler job's title
   int open = 0;                       // the job has an output open
   int failed = 0;                     // an output failed; the job prints no more

@@ -13,7 +13,7 @@
 namespace {
 
 KernelState& k = kernel_state;
-PrintState& job = kernel_state.print;
+PrintJob& job = kernel_state.print;
 
 // Attribute words the printing reads.
 constexpr int ATTR_WIDTH = 0;

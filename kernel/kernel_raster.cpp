@@ -68,7 +68,9 @@ std::size_t kernel_raster_bytes() {
 void kernel_release_raster() {
   if (k.page_file.bytes) platform_unmap_scratch(&k.page_file);
   k.page_file = MappedScratch{};
-  std::vector<uint8_t>().swap(k.page_memory);
+  platform_unmap_buffer(k.page_memory, k.page_memory_size);
+  k.page_memory = nullptr;
+  k.page_memory_size = 0;
   unbind_view();
 }
 
@@ -82,15 +84,15 @@ int kernel_bind_raster(int erase) {
       if (k.device.backing == RasterBacking::file) {
         if (!platform_map_scratch(&k.page_file, bytes)) return 0;
         bind_view(k.page_file.bytes);
+        erase = 1;
       } else {
-        try {
-          k.page_memory.assign(bytes, 0);
-        } catch (...) {
-          return 0;
-        }
-        bind_view(k.page_memory.data());
+        // New pages are zero: erased already.
+        k.page_memory = static_cast<uint8_t*>(platform_map_buffer(bytes));
+        if (!k.page_memory) return 0;
+        k.page_memory_size = bytes;
+        bind_view(k.page_memory);
+        erase = 0;
       }
-      erase = 1;
     }
     kernel_update_clip();
   }

@@ -101,6 +101,13 @@ void platform_release(void* block) {
   std::free(block);
 }
 
+namespace {
+
+constexpr std::size_t SMALL_PAGE = 4096;
+constexpr std::size_t LARGE_PAGE = std::size_t{2} << 20;
+
+}  // namespace
+
 void* platform_map_pages(std::size_t size, std::size_t alignment) {
   // Maps the size with room to slide to the alignment, then gives back the
   // pages before and after the aligned part.
@@ -113,8 +120,35 @@ void* platform_map_pages(std::size_t size, std::size_t alignment) {
   const uintptr_t end = start + span;
   if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
   // Whole large pages (2 MiB): one fault then backs 2 MiB instead of 4 KiB.
-  constexpr std::size_t LARGE_PAGE = std::size_t{2} << 20;
   if (alignment % LARGE_PAGE == 0 && size % LARGE_PAGE == 0)
     madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 }
+
+// Under AddressSanitizer a buffer is a block of the host allocator, whose
+// ends the sanitizer watches.
+#ifdef VNTDOT_ASAN
+void* platform_map_buffer(std::size_t size) { return std::calloc(1, size == 0 ? 1 : size); }
+
+void platform_unmap_buffer(void* pages, std::size_t) { std::free(pages); }
+#else
+namespace {
+
+// The pages a buffer of `size` bytes takes, and their alignment.
+std::size_t buffer_unit(std::size_t size) { return size >= LARGE_PAGE / 4 ? LARGE_PAGE : SMALL_PAGE; }
+
+std::size_t buffer_span(std::size_t size) {
+  const std::size_t unit = buffer_unit(size);
+  return size == 0 ? unit : (size + unit - 1) / unit * unit;
+}
+
+}  // namespace
+
+void* platform_map_buffer(std::size_t size) {
+  return platform_map_pages(buffer_span(size), buffer_unit(size));
+}
+
+void platform_unmap_buffer(void* pages, std::size_t size) {
+  if (pages != nullptr) munmap(pages, buffer_span(size));
+}
+#endif

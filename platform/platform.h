@@ -12,6 +12,17 @@
 #include <string_view>
 #include <vector>
 
+// VNTDOT_ASAN is defined in a build under AddressSanitizer: memory is then
+// taken from the host allocator, whose blocks the sanitizer watches for
+// overruns, use after release and leaks, rather than from pages mapped whole.
+#if defined(__SANITIZE_ADDRESS__)
+#define VNTDOT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VNTDOT_ASAN 1
+#endif
+#endif
+
 // ---------------------------------------------------------------------------
 // Console: keys as DOS gives them, text as code page 437
 // ---------------------------------------------------------------------------
@@ -144,9 +155,18 @@ void platform_release(void* block);
 
 // `size` bytes of zero-filled pages starting at a multiple of `alignment`
 // (a power of two, at least the page size), which the host backs only as
-// they are touched; null when it has no room. Kept to the end of the
-// process (the memory manager's slabs).
+// they are touched; null when it has no room. Whole large pages (2 MiB) at
+// a multiple of their size are backed by large pages. Kept to the end of
+// the process (the memory manager's slabs).
 void* platform_map_pages(std::size_t size, std::size_t alignment);
+
+// Zero-filled pages for a buffer of `size` bytes (a raster), given back with
+// platform_unmap_buffer(pages, size); null when the host has no room. A
+// buffer of 512 KiB or more gets whole large pages (2 MiB), which the host
+// backs with one fault each rather than one every 4 KiB (a one-bit page at
+// 300 dpi is 0.9 MB: 220 faults).
+void* platform_map_buffer(std::size_t size);
+void platform_unmap_buffer(void* pages, std::size_t size);
 
 // ---------------------------------------------------------------------------
 // Files and paths: DOS-form paths mapped onto the host
@@ -267,6 +287,7 @@ struct PrinterSink {
   char temp_path[PLATFORM_PATH_SIZE] = "";  // file sinks: the temporary file
   char queue[128] = "";                     // spooler sinks: the queue
   int job_id = 0;                           // spooler sinks: the spooler's job
+  int unsynced = 0;                         // file sinks: written since the last sink_flush
 };
 
 // Opens the host path for a job's bytes. A path that names an existing
@@ -295,8 +316,8 @@ int sink_write(PrinterSink* sink, const void* bytes, std::size_t count);
 // when it has not.
 int sink_flush(PrinterSink* sink);
 
-// Completes the destination: a file is flushed to disk and renamed to its
-// final name, a device closed, the spooler's document finished. 0 when that
+// Completes the destination: a file is flushed to disk (unless nothing was
+// written since sink_flush put it there) and renamed to its final name, a device closed, the spooler's document finished. 0 when that
 // fails, and the sink is then abandoned as by sink_abort. The sink is closed
 // either way.
 int sink_commit(PrinterSink* sink);

@@ -159,6 +159,7 @@ int sink_write(PrinterSink* sink, const void* bytes, std::size_t count) {
     return cups()->write_request_data(CUPS_HTTP_DEFAULT, p, count) == HTTP_STATUS_CONTINUE;
   }
   if (sink->descriptor < 0) return 0;
+  if (count > 0) sink->unsynced = 1;
   while (count > 0) {
     const ssize_t written = write(sink->descriptor, p, count);
     if (written < 0 && errno == EINTR) continue;
@@ -171,7 +172,9 @@ int sink_write(PrinterSink* sink, const void* bytes, std::size_t count) {
 
 int sink_flush(PrinterSink* sink) {
   if (sink->kind != SinkKind::file) return 1;
-  return fdatasync(sink->descriptor) == 0;
+  if (fdatasync(sink->descriptor) != 0) return 0;
+  sink->unsynced = 0;
+  return 1;
 }
 
 int sink_commit(PrinterSink* sink) {
@@ -180,8 +183,11 @@ int sink_commit(PrinterSink* sink) {
     case SinkKind::none:
       return 0;
     case SinkKind::file:
-      // A full disk may only show when the data reaches it.
-      ok = fsync(sink->descriptor) == 0;
+      // A full disk may only show when the data reaches it. After a
+      // sink_flush with nothing written since, the data and the size that
+      // reads it back are on the disk already; a second sync would only
+      // add the file's times, and wait for the journal once more.
+      ok = !sink->unsynced || fsync(sink->descriptor) == 0;
       ok = close(sink->descriptor) == 0 && ok;
       sink->descriptor = -1;
       ok = ok && rename(sink->temp_path, sink->path) == 0;

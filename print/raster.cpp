@@ -207,7 +207,7 @@ int alloc_raster(uint8_t** block, int64_t* size) {
   // The free count stands for the largest block the host would give.
   uint8_t* memory = nullptr;
   if (*size > 0 && *size + RASTER_HEADER <= free_counter)
-    memory = static_cast<uint8_t*>(platform_alloc_zeroed(static_cast<std::size_t>(*size)));
+    memory = static_cast<uint8_t*>(platform_map_buffer(static_cast<std::size_t>(*size)));
   *block = memory;
   if (!memory) {
     *size = 0;
@@ -226,7 +226,7 @@ void release_raster(uint8_t** block, int64_t* size) {
     console_printf("releasing %ld bytes\n", static_cast<long>(*size));
     push_any_key();
   }
-  platform_release(*block);
+  platform_unmap_buffer(*block, static_cast<std::size_t>(*size));
   *block = nullptr;
   const int64_t credited = int64_t{free_counter} + *size + RASTER_HEADER;
   free_counter = static_cast<int32_t>(credited > INT32_MAX ? INT32_MAX : credited);

@@ -10,15 +10,8 @@
 #include "platform/platform.h"
 #include "support/support.h"
 
-// Under AddressSanitizer every block comes from the host allocator, whose
-// blocks the sanitizer watches for overruns, use after release and leaks.
-#if defined(__SANITIZE_ADDRESS__)
-#define VNTDOT_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VNTDOT_ASAN 1
-#endif
-#endif
+// Under AddressSanitizer (VNTDOT_ASAN) every block comes from the host
+// allocator.
 
 namespace {
 

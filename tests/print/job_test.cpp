@@ -209,12 +209,12 @@ void build_example() {
 
 // The page of a one-page job with strips of `lines` rows (0: the whole
 // page in memory).
-PageImage print_with_strips(const TestPrinter& printer, int lines) {
+PrintedPage print_with_strips(const TestPrinter& printer, int lines) {
   free_counter = lines ? budget_for_strip(lines, 100) : 64 * 1024 * 1024;
   std::remove(printer.output("vntdot-1.pbm").c_str());
   print_quietly();
-  std::vector<PageImage> pages = read_pbm_pages(printer.output("vntdot-1.pbm"));
-  return pages.empty() ? PageImage{} : pages[0];
+  std::vector<PrintedPage> pages = read_pbm_pages(printer.output("vntdot-1.pbm"));
+  return pages.empty() ? PrintedPage{} : pages[0];
 }
 
 TEST_F(JobTest, PagesAreTheSameInAnyNumberOfPasses) {
@@ -230,12 +230,12 @@ TEST_F(JobTest, PagesAreTheSameInAnyNumberOfPasses) {
       set_page(800, 1000, 100, orientation);
       grids = 1;
       ticks = 3;
-      const PageImage whole = print_with_strips(printer, 0);
+      const PrintedPage whole = print_with_strips(printer, 0);
       ASSERT_GT(whole.ink_count(), 1000) << drawing.name << ", orientation " << orientation
                                          << ": " << errors();
       EXPECT_EQ(prt.npasses, 1);
       for (int lines : strips) {
-        const PageImage banded = print_with_strips(printer, lines);
+        const PrintedPage banded = print_with_strips(printer, lines);
         EXPECT_EQ(prt.npasses, (1000 + lines - 1) / lines);
         EXPECT_EQ(banded.width, whole.width);
         EXPECT_EQ(banded.height, whole.height);
@@ -263,7 +263,7 @@ TEST_F(JobTest, ATenInchLineToScaleMeasuresTenInches) {
     prt.to_scale = 1;
     drawing_header.drawing_limits = Box{0, 0, 11.04f, 11.04f};
     add_line(0.5, 5.5, 10.5, 5.5);
-    const PageImage page = print_with_strips(printer, 0);
+    const PrintedPage page = print_with_strips(printer, 0);
     int first = -1, last = -1;
     for (int y = 0; y < page.height; ++y)
       for (int x = 0; x < page.width; ++x)
@@ -289,7 +289,7 @@ TEST_F(JobTest, AFittedBorderOnTheLimitsPrintsAllFourSides) {
     add_line(w, 0, w, h);
     add_line(w, h, 0, h);
     add_line(0, h, 0, 0);
-    const PageImage page = print_with_strips(printer, 144);
+    const PrintedPage page = print_with_strips(printer, 144);
     ASSERT_GT(page.width, 4);
     auto column_ink = [&](int x) {
       int n = 0;
@@ -314,7 +314,7 @@ TEST_F(JobTest, AFittedBorderOnTheLimitsPrintsAllFourSides) {
 
 // Each page carries ink at all four corner marks (an L of 1/16 inch each
 // way) and none elsewhere within 3/16 inch of a corner.
-void expect_corner_marks(const PageImage& page, int tick, const std::string& what) {
+void expect_corner_marks(const PrintedPage& page, int tick, const std::string& what) {
   ASSERT_GT(page.width, 3 * tick) << what;
   const int w = page.width, h = page.height;
   struct Corner {
@@ -368,7 +368,7 @@ TEST_F(JobTest, TicksSitAtTheFourCornersOfEveryPage) {
                              std::to_string(prt.npasses) + " passes";
     ASSERT_EQ(prt.xpages, c.xpages) << what;
     for (int p = 1; p <= c.xpages * c.ypages; ++p) {
-      std::vector<PageImage> pages =
+      std::vector<PrintedPage> pages =
           read_pbm_pages(printer.output("vntdot-" + std::to_string(p) + ".pbm"));
       ASSERT_EQ(pages.size(), 1u) << what << ", page " << p;
       EXPECT_EQ(pages[0].width, c.orientation ? 1000 : 800) << what;
@@ -436,7 +436,7 @@ TEST_F(BadSettingsTest, TheModeChosenForTheDeviceStaysForEveryPage) {
   feed_keys("D");  // 4800 x 4050
   ASSERT_EQ(print_quietly(), 1) << errors();
   EXPECT_EQ(print_state.graphics_mode, 3);
-  const std::vector<PageImage> pages = read_pbm_pages(printer.output("vntdot-2.pbm"));
+  const std::vector<PrintedPage> pages = read_pbm_pages(printer.output("vntdot-2.pbm"));
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].height, 1000) << "the page the settings give, from the device's raster";
 }

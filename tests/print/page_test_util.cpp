@@ -9,14 +9,14 @@
 #include "print_test_util.h"
 #include "support/support.h"
 
-int PageImage::ink_count() const {
+int PrintedPage::ink_count() const {
   int count = 0;
   for (uint8_t dot : ink) count += dot;
   return count;
 }
 
-std::vector<PageImage> read_pbm_pages(const std::string& path) {
-  std::vector<PageImage> pages;
+std::vector<PrintedPage> read_pbm_pages(const std::string& path) {
+  std::vector<PrintedPage> pages;
   const std::string bytes = read_file(path);
   if (bytes == "<missing>") return pages;
   std::size_t at = 0;
@@ -26,7 +26,7 @@ std::vector<PageImage> read_pbm_pages(const std::string& path) {
     at += static_cast<std::size_t>(used) + 1;  // one white-space byte ends the header
     const std::size_t row = (static_cast<std::size_t>(width) + 7) / 8;
     if (at + row * height > bytes.size()) break;
-    PageImage page;
+    PrintedPage page;
     page.width = width;
     page.height = height;
     page.ink.resize(static_cast<std::size_t>(width) * height);

@@ -8,7 +8,7 @@
 #include "tests/util/scratch_dir.h"
 
 // A one-bit page as printed: 1 is ink.
-struct PageImage {
+struct PrintedPage {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> ink;  // width x height, row by row from the top
@@ -20,7 +20,7 @@ struct PageImage {
 
 // The pages of one P4 file (several may follow each other); none when the
 // file is missing or malformed.
-std::vector<PageImage> read_pbm_pages(const std::string& path);
+std::vector<PrintedPage> read_pbm_pages(const std::string& path);
 
 // A printer driver of the test's own: `format` (pnm or escp) written to
 // `output` (a pattern in the scratch directory), made the current printer.
