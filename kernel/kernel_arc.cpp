@@ -432,7 +432,8 @@ inline void walk_across(WalkCursor* cursor) {
 
 // Each row of a run of rows lies in another cache line, seldom one the
 // nearest cache holds: the walk asks for the line WALK_AHEAD rows on
-// before it gets there. The address is worked out as an integer, as it may
+// before it gets there; a run of columns asks for it at each move, as its
+// next rows lie that way. The address is worked out as an integer, as it may
 // lie past either end of the raster (the hint cannot fault).
 constexpr int64_t WALK_AHEAD = 8;
 
