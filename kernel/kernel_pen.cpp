@@ -360,8 +360,8 @@ inline int inside_at_least(const StyledRow& row, const RowGuess& g, int i, doubl
 }
 
 // Moves `row` to the occurrence that holds column i, starting from the one
-// it holds when `carried`: a row mostly starts in the occurrence the row before started
-// in, or in one next to it.
+// it holds when `carried`: a row mostly starts in the occurrence the row
+// before started in, or in one next to it.
 void find_occurrence(const StyledPainter& painter, const RowGuess& g, int i, int carried, StyledRow* row) {
   if (carried) {
     for (int tries = 0; tries < 3; ++tries) {
@@ -571,15 +571,13 @@ inline void finish_gather(PixelGather* gather) {
   if (mask) *gather->out = static_cast<uint8_t>((*gather->out & ~mask) | gather->gathered);
 }
 
-// Paints columns a..b of row j pixel by pixel, each at the run of its own
-// position, on a row whose positions all lie inside the segment's: the
-// position is walked in 32.32 fixed point modulo the period, so that its
-// whole part is the pattern index and a step is an addition. Its error
-// from row_position, that of the guess plus half a unit a column of the
-// fixed point, is bounded; where the fraction is closer than that to a
-// whole number row_position decides. 0 (nothing painted) when the row does
-// not suit the walk: positions too large, a slope of a position a column
-// or more, a bound too coarse. Readable form:
+// Paints columns a..b of row j pixel by pixel from `position`, that of
+// column a in 32.32 fixed point reduced modulo the period: its whole part
+// is the pattern index and a column's step an addition (rising when
+// Forward, else falling). Its error from row_position, that of the guess
+// plus half a unit of the fixed point a column, is within pattern.guard
+// units; where the fraction is closer than that to a whole number,
+// row_position decides. Readable form:
 //   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
 template <int Forward>
 void fixed_walk(const StyledRow& row, const PixelPattern& pattern, int64_t position, int j, int a, int b) {
@@ -602,6 +600,10 @@ void fixed_walk(const StyledRow& row, const PixelPattern& pattern, int64_t posit
   finish_gather(&gather);
 }
 
+// Paints columns a..b of row j, whose positions all lie inside the
+// segment's, by the fixed-point walk; 0 (nothing painted) when the row
+// does not suit it: positions too large, a slope of a position a column or
+// more, a bound too coarse.
 int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, int j, int a, int b) {
   const double start = g.base + a * g.slope;
   if (!pattern.fixed || !(start >= 0.0 && start < 0x1p40)) return 0;
