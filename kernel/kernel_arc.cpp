@@ -75,6 +75,7 @@ struct ConicRun {
   double step = 1.0;    // +1 or -1 along the path
   double count = 0.0;   // pixels
   double offset = 0.0;  // path index of its first pixel
+  double head = 0.0;    // the other coordinate of its first pixel (run_other() at `first`)
 };
 
 // A pixel mended in where two runs meet, with its path index.
@@ -90,6 +91,7 @@ struct ConicPath {
   ExtraPixel extras[MAX_EXTRAS];
   int extra_count = 0;
   double total = 0.0;  // pixels of the closed path
+  double flat = 0.0;   // |u - cu| <= flat is the part flatter than 45 degrees
 };
 
 // floor(value), without a library call for the values pixels have.
@@ -193,6 +195,7 @@ ConicPath conic_path(double cu, double cv, double rx, double ry) {
   // |v - cv| <= yb the steep part.
   const double h = std::hypot(rx, ry);
   const double xb = h > 0.0 ? rx * (rx / h) : 0.0, yb = h > 0.0 ? ry * (ry / h) : 0.0;
+  path.flat = xb;
   const double col_lo = std::ceil(cu - xb - 0.5), col_hi = std::floor(cu + xb - 0.5);
   const double row_lo = std::ceil(cv - yb - 0.5), row_hi = std::floor(cv + yb - 0.5);
   const double columns = rx > 0.0 && col_hi >= col_lo ? col_hi - col_lo + 1 : 0.0;
@@ -218,6 +221,7 @@ ConicPath conic_path(double cu, double cv, double rx, double ry) {
     if (any) mend(&path, last, head);
     else first = head;
     any = 1;
+    run.head = run.rows ? head.x : head.y;
     run.offset = path.total;
     path.total += run.count;
     last = run_pixel_at(path, run, run.count - 1);
@@ -244,9 +248,7 @@ ConicPath conic_path(double cu, double cv, double rx, double ry) {
 // (page pixels, radii signed as the window gives them).
 double path_index(const ConicPath& path, const ArcShape& arc, double angle) {
   const double du = arc.rx * std::cos(angle), dv = -arc.ry * std::sin(angle);
-  const double h = std::hypot(path.rx, path.ry);
-  const double xb = h > 0.0 ? path.rx * (path.rx / h) : 0.0;
-  int which = std::fabs(du) <= xb ? (dv < 0.0 ? 1 : 3) : (du > 0.0 ? 0 : 2);
+  int which = std::fabs(du) <= path.flat ? (dv < 0.0 ? 1 : 3) : (du > 0.0 ? 0 : 2);
   // A run emptied where runs meet: the path goes on with the next one.
   for (int tries = 0; tries < 4 && path.runs[which].count <= 0.0; ++tries) which = (which + 1) % 4;
   const ConicRun& run = path.runs[which];
@@ -309,17 +311,19 @@ void paint(const PathStroke& s, const Pixel& pixel, double index) {
 // each is within one unit of its value when worked out afresh, which is done
 // at least every WALK_RESEED rows. After n rows and at most n moves the
 // margin is then within (1 + 2n + n^2) units of what settle() computes (the
-// rounding of the doubles it computes is far smaller): 2.3e-10 for n = 256,
-// below WALK_GUARD, so every comparison the walk takes has the sign
+// rounding of the doubles it computes is a few units): 5.3e-10 for n = 384,
+// below WALK_GUARD with room to spare, so every comparison the walk takes has the sign
 // settle()'s has, and every pixel is the one settle() finds. The values
 // stay small (E and L below WALK_REACH at a pixel that holds the curve, a
 // chunk's moves and rows bounded by the radii), far inside int64_t.
 
 constexpr double WALK_LIMIT = 1099511627776.0;  // 2^40: coordinates and radii below it keep o + 2 exact
 constexpr double WALK_UNIT = 281474976710656.0; // 2^48 units to 1
-constexpr int64_t WALK_RESEED = 256;            // rows between fresh values
-constexpr double WALK_GUARD = 1e-9;             // far above the drift of WALK_RESEED rows
+constexpr int64_t WALK_RESEED = 384;            // rows between fresh values: a half-run of a circle up to 540 pixels across in one go
+constexpr double WALK_GUARD = 1e-9;             // above the drift of WALK_RESEED rows
 constexpr int64_t WALK_GUARD_UNITS = static_cast<int64_t>(WALK_GUARD * WALK_UNIT);
+static_assert(1.0 + 2.0 * WALK_RESEED + 1.0 * WALK_RESEED * WALK_RESEED < 0.6 * WALK_GUARD * WALK_UNIT,
+              "the drift of a walk between fresh values stays well inside the guard");
 constexpr double WALK_REACH = 16.0;             // E beyond it: the edge lies radii from the curve
 
 // Whether the runs of `path` may be walked by additions: radii of a pixel or
@@ -428,7 +432,8 @@ inline void walk_across(WalkCursor* cursor) {
 
 // Each row of a run of rows lies in another cache line, seldom one the
 // nearest cache holds: the walk asks for the line WALK_AHEAD rows on
-// before it gets there. The address is worked out as an integer, as it may
+// before it gets there; a run of columns asks for it at each move, as its
+// next rows lie that way. The address is worked out as an integer, as it may
 // lie past either end of the raster (the hint cannot fault).
 constexpr int64_t WALK_AHEAD = 8;
 
@@ -492,7 +497,10 @@ int64_t walk_span(RunWalk* w, const WalkRaster& r, int64_t n, int64_t end, int64
       edge_step += edge_curve;
       if (Mode == WALK_CLIPPED) other += move;
       if (Rows) walk_across<Bits, Across>(&cursor);
-      else cursor.offset += line;
+      else {
+        cursor.offset += line;
+        walk_prefetch(pixels, cursor.offset + ahead);
+      }
     }
     if (Rows) cursor.offset += line;
     else walk_across<Bits, Across>(&cursor);
@@ -582,7 +590,18 @@ void walk_run(const PathStroke& s, const ConicRun& run, double lo, int64_t count
   const int mode = !inside ? WALK_CLIPPED : raster.fill == 0xFF ? WALK_SET : WALK_FILL;
   const double along_centre = run.rows ? path.cv : path.cu;
   const int64_t step = static_cast<int64_t>(run.step);
-  double other = run_other(path, run, c0);
+  // The walk for each way a pixel steps across: a run of rows steps the way
+  // its pixel moves, a run of columns the way the run goes.
+  const WalkSpan span_back = walk_span_for(run.rows, mode, run.rows ? -1 : step, bits);
+  const WalkSpan span_on = walk_span_for(run.rows, mode, run.rows ? 1 : step, bits);
+  double other = lo == run.offset ? run.head : run_other(path, run, c0);
+  // The first rows of a run of rows lie in lines the walk's own look-ahead
+  // has not asked for: ask for them now, while the walk sets out.
+  if (run.rows) {
+    const int64_t byte = ((static_cast<int64_t>(other) - raster.origin_x) * bits) >> 3;
+    for (int64_t i = 1; i <= WALK_AHEAD; ++i)
+      walk_prefetch(raster.pixels, (static_cast<int64_t>(c0) + step * i - raster.origin_y) * raster.row_bytes + byte);
+  }
   for (int64_t n = 0;;) {
     // Row n is settled: paint it.
     if (other >= other_lo && other <= other_hi) {
@@ -599,8 +618,7 @@ void walk_run(const PathStroke& s, const ConicRun& run, double lo, int64_t count
       int64_t end = count;
       if (walk_approaches(c, run.step, along_centre)) end = std::min(count, walk_turn(run, c0, along_centre, n, count) + 1);
       end = std::min(end, n + WALK_RESEED);
-      const WalkSpan span = walk_span_for(run.rows, mode, run.rows ? w.move : step, bits);
-      const int64_t reached = span(&w, raster, n, end, step);
+      const int64_t reached = (run.rows && w.move < 0 ? span_back : span_on)(&w, raster, n, end, step);
       n = reached;
       other = static_cast<double>(w.other);
       if (n >= count) return;
