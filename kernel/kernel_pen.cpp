@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "kernel/kernel_internal.h"
 
@@ -491,6 +492,43 @@ struct PixelPattern {
   int64_t step = 0;
   uint32_t guard = 0;
   int colors[SHORT_PERIOD] = {};  // each within the raster's bits a pixel
+  int run_count = 0;
+  int run_length[KERNEL_MAX_RUNS] = {};
+};
+
+// Whole groups of GROUP pixels (one byte at one bit a pixel, `bits` bytes
+// in general) for the fixed-point walk, written at once. The step being
+// the same in every row, the colours of the group whose first column has
+// position P are those of the positions (P + k step) mod wrap, k < GROUP,
+// so a function of P alone; it changes only where some column's position
+// meets the start of a run, at P = (start x 2^32 - k step) mod wrap: at
+// most GROUP x runs breaks, between which the group's bytes are constant.
+// A group is written from the table where P is at least the guard from
+// every break; there no column's fraction is within the guard of a run's
+// start, and a fraction within the guard of a whole number inside a run
+// leaves the column in that run whichever way it is rounded, so each pixel
+// gets the colour the walk gives it. Nearer a break, the walk paints the
+// group. Readable form, for P of each whole group:
+//   if P is clear of every break: write bytes[the interval holding P]
+//   else: for k < GROUP: walk one column
+//   P = (P + GROUP x step) mod wrap
+constexpr int GROUP = 8;
+constexpr int GROUP_BREAKS = GROUP * KERNEL_MAX_RUNS;
+constexpr int GROUP_BUCKETS = 64;
+
+struct GroupTable {
+  int state = 0;         // 0: not built yet, 1: built, -1: of no use
+  int64_t advance = 0;   // GROUP x step mod wrap
+  int shift = 0;         // the bucket of P is P >> shift
+  int count = 0;         // intervals
+  // Interval n holds start[n] <= P < start[n + 1] (start[count] = wrap),
+  // is clear of the breaks for safe_lo[n] <= P <= safe_hi[n] and has the
+  // group's bytes bytes[n]; bucket[m] is the interval holding m << shift.
+  // Filled when built, not before: most segments never need them.
+  int64_t start[GROUP_BREAKS + 2];
+  int64_t safe_lo[GROUP_BREAKS + 1], safe_hi[GROUP_BREAKS + 1];
+  uint8_t bytes[GROUP_BREAKS + 1][GROUP];
+  uint8_t bucket[GROUP_BUCKETS];
 };
 
 // x rounded to a whole number, a tie to either side.
@@ -518,6 +556,8 @@ int pixel_pattern(const WideSegment& w, PixelPattern* pattern) {
     pattern->guard = static_cast<uint32_t>(bound * 0x1p32) + 2;
   }
   int q = 0;
+  pattern->run_count = style.run_count;
+  for (int run = 0; run < style.run_count; ++run) pattern->run_length[run] = style.runs[run].length;
   for (int run = 0; run < style.run_count; ++run)
     for (int n = 0; n < style.runs[run].length; ++n)
       pattern->colors[q++] = kernel_run_color(style.runs[run], w.pen->color) & ((1 << k.raster.bits_per_pixel) - 1);
@@ -571,47 +611,174 @@ inline void finish_gather(PixelGather* gather) {
   if (mask) *gather->out = static_cast<uint8_t>((*gather->out & ~mask) | gather->gathered);
 }
 
-// Paints columns a..b of row j pixel by pixel from `position`, that of
-// column a in 32.32 fixed point reduced modulo the period: its whole part
-// is the pattern index and a column's step an addition (rising when
-// Forward, else falling). Its error from row_position, that of the guess
-// plus half a unit of the fixed point a column, is within pattern.guard
-// units; where the fraction is closer than that to a whole number,
-// row_position decides. Readable form:
-//   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
+// Works out the group table of a pattern with a fixed-point walk (see
+// GroupTable). A few hundred operations, paid once a segment.
+void build_groups(const PixelPattern& pattern, GroupTable* t) {
+  const int64_t wrap = pattern.period << 32;
+  const int bits = k.raster.bits_per_pixel;
+  int64_t offset[GROUP];  // column k's position less the first's, mod wrap
+  int64_t o = 0;
+  for (int c = 0; c < GROUP; ++c) {
+    offset[c] = o;
+    o += pattern.step;
+    o += o < 0 ? wrap : 0;
+    o -= o >= wrap ? wrap : 0;
+  }
+  t->advance = o;
+  int place[GROUP], shift[GROUP];  // column k's byte and bit in the group
+  for (int c = 0; c < GROUP; ++c) {
+    place[c] = c * bits >> 3;
+    shift[c] = 8 - bits - (c * bits & 7);
+  }
+  const unsigned mask = (1u << bits) - 1;
+  // The bytes at P = 0, and the breaks: where column c enters the run
+  // starting at position `index`.
+  uint8_t value[GROUP] = {};
+  for (int c = 0; c < GROUP; ++c) value[place[c]] |= static_cast<uint8_t>(pattern.colors[offset[c] >> 32] << shift[c]);
+  struct Break {
+    int64_t at;
+    int column, index;
+  };
+  Break breaks[GROUP_BREAKS];
+  int n = 0;
+  t->state = -1;
+  int index = 0;
+  for (int run = 0; run < pattern.run_count; ++run) {
+    const int length = pattern.run_length[run];
+    if (length > 0) {
+      for (int c = 0; c < GROUP; ++c) {
+        int64_t at = (static_cast<int64_t>(index) << 32) - offset[c];
+        at += at < 0 ? wrap : 0;
+        breaks[n++] = Break{at, c, index};
+      }
+    }
+    index += length;
+  }
+  if (n == 0) return;
+  for (int m = 1; m < n; ++m) {  // a few dozen, mostly near order
+    const Break b = breaks[m];
+    int at = m;
+    for (; at > 0 && breaks[at - 1].at > b.at; --at) breaks[at] = breaks[at - 1];
+    breaks[at] = b;
+  }
+  t->count = 1;
+  t->start[0] = 0;
+  std::copy(value, value + GROUP, t->bytes[0]);
+  for (int m = 0; m < n; ++m) {
+    const Break& b = breaks[m];
+    if (b.at == 0) continue;  // already in the bytes at P = 0
+    uint8_t& byte = value[place[b.column]];
+    byte = static_cast<uint8_t>((byte & ~(mask << shift[b.column])) | (pattern.colors[b.index] << shift[b.column]));
+    t->start[t->count] = b.at;
+    std::copy(value, value + GROUP, t->bytes[t->count]);
+    ++t->count;
+  }
+  t->start[t->count] = wrap;
+  const int64_t first = breaks[0].at, last = breaks[n - 1].at, guard = pattern.guard;
+  for (int m = 0; m < t->count; ++m) {
+    const int64_t left = m > 0 ? t->start[m] : first == 0 ? 0 : last - wrap;
+    const int64_t right = m + 1 < t->count ? t->start[m + 1] : first + wrap;
+    t->safe_lo[m] = left + guard;
+    t->safe_hi[m] = right - guard;
+  }
+  int whole = 0;  // wrap <= 2^(32 + whole)
+  while ((int64_t{1} << whole) < pattern.period) ++whole;
+  t->shift = 32 + whole - 6;  // 64 buckets
+  int m = 0;
+  for (int bucket = 0; bucket < GROUP_BUCKETS; ++bucket) {
+    const int64_t at = static_cast<int64_t>(bucket) << t->shift;
+    while (m + 1 < t->count && t->start[m + 1] <= at) ++m;
+    t->bucket[bucket] = static_cast<uint8_t>(m);
+  }
+  t->state = 1;
+}
+
+// Columns a..b of the fixed-point walk (see fixed_walk), one by one,
+// `position` moved past them.
 template <int Forward>
-void fixed_walk(const StyledRow& row, const PixelPattern& pattern, int64_t position, int j, int a, int b) {
+inline void walk_columns(const StyledRow& row, const PixelPattern& pattern, int64_t* position, PixelGather* gather, int a,
+                         int b) {
   const int64_t wrap = pattern.period << 32, step = pattern.step;
   const uint32_t guard = pattern.guard;
   // The fraction is clear of whole numbers when guard <= fraction <=
   // 2^32 - guard, that is when fraction - guard, unsigned, is at most
   // 2^32 - 2 guard.
   const uint32_t clear = static_cast<uint32_t>(0u - 2u * guard);
-  PixelGather gather = start_gather(j, a);
+  int64_t p = *position;
   for (int i = a; i <= b; ++i) {
-    int64_t r = position >> 32;
-    if (static_cast<uint32_t>(static_cast<uint32_t>(position) - guard) > clear)
+    int64_t r = p >> 32;
+    if (static_cast<uint32_t>(static_cast<uint32_t>(p) - guard) > clear)
       r = pattern_index(pattern, static_cast<int64_t>(row_position(row, i)));
-    gather_pixel(&gather, pattern.colors[r]);
-    position += step;
-    if (Forward) position -= position >= wrap ? wrap : 0;
-    else position += position < 0 ? wrap : 0;
+    gather_pixel(gather, pattern.colors[r]);
+    p += step;
+    if (Forward) p -= p >= wrap ? wrap : 0;
+    else p += p < 0 ? wrap : 0;
   }
+  *position = p;
+}
+
+// Paints columns a..b of row j pixel by pixel from `position`, that of
+// column a in 32.32 fixed point reduced modulo the period: its whole part
+// is the pattern index and a column's step an addition (rising when
+// Forward, else falling). Its error from row_position, that of the guess
+// plus half a unit of the fixed point a column, is within pattern.guard
+// units; where the fraction is closer than that to a whole number,
+// row_position decides. The whole groups of GROUP pixels between the
+// row's partial bytes come from the group table where it has one (see
+// GroupTable): the very same positions, so the very same pixels.
+// Readable form:
+//   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
+template <int Forward>
+void fixed_walk(const StyledRow& row, const PixelPattern& pattern, const GroupTable* groups, int64_t position, int j,
+                int a, int b) {
+  PixelGather gather = start_gather(j, a);
+  int i = a;
+  if (groups) {
+    const int bits = gather.bits, per_byte = 8 / bits;
+    const int head = (per_byte - (a - k.origin_x) % per_byte) % per_byte;  // columns before a whole byte
+    if (b - a + 1 >= head + GROUP) {
+      walk_columns<Forward>(row, pattern, &position, &gather, a, a + head - 1);
+      const int64_t wrap = pattern.period << 32;
+      for (i = a + head; i + GROUP - 1 <= b; i += GROUP) {
+        int n = groups->bucket[position >> groups->shift];
+        while (position >= groups->start[n + 1]) ++n;
+        if (position >= groups->safe_lo[n] && position <= groups->safe_hi[n]) {
+          const uint8_t* bytes = groups->bytes[n];
+          switch (bits) {
+            case 1: *gather.out = bytes[0]; break;
+            case 2: std::memcpy(gather.out, bytes, 2); break;
+            case 4: std::memcpy(gather.out, bytes, 4); break;
+            default: std::memcpy(gather.out, bytes, 8); break;
+          }
+          gather.out += bits;
+          position += groups->advance;
+          position -= position >= wrap ? wrap : 0;
+        } else {
+          walk_columns<Forward>(row, pattern, &position, &gather, i, i + GROUP - 1);
+        }
+      }
+    }
+  }
+  walk_columns<Forward>(row, pattern, &position, &gather, i, b);
   finish_gather(&gather);
 }
 
 // Paints columns a..b of row j, whose positions all lie inside the
 // segment's, by the fixed-point walk; 0 (nothing painted) when the row
 // does not suit it: positions too large, a slope of a position a column or
-// more, a bound too coarse.
-int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, int j, int a, int b) {
+// more, a bound too coarse. `groups` is worked out on the first row wide
+// enough to use it.
+int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, GroupTable* groups, int j,
+                    int a, int b) {
   const double start = g.base + a * g.slope;
   if (!pattern.fixed || !(start >= 0.0 && start < 0x1p40)) return 0;
   const int64_t whole = static_cast<int64_t>(start);
   int64_t position = (pattern_index(pattern, whole) << 32) + nearest_unit((start - static_cast<double>(whole)) * 0x1p32);
   position -= position >= (pattern.period << 32) ? pattern.period << 32 : 0;
-  if (pattern.step >= 0) fixed_walk<1>(row, pattern, position, j, a, b);
-  else fixed_walk<0>(row, pattern, position, j, a, b);
+  if (groups->state == 0 && b - a + 1 >= 2 * GROUP) build_groups(pattern, groups);
+  const GroupTable* table = groups->state == 1 ? groups : nullptr;
+  if (pattern.step >= 0) fixed_walk<1>(row, pattern, table, position, j, a, b);
+  else fixed_walk<0>(row, pattern, table, position, j, a, b);
   return 1;
 }
 
@@ -622,7 +789,7 @@ int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern&
 // column to the next, so its index in the pattern follows it by a step.
 // Readable form:
 //   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
-void pixel_row(const StyledPainter& painter, const PixelPattern& pattern, int j, int a, int b) {
+void pixel_row(const StyledPainter& painter, const PixelPattern& pattern, GroupTable* groups, int j, int a, int b) {
   const WideSegment& w = *painter.w;
   StyledRow row;
   row.w = &w;
@@ -631,7 +798,7 @@ void pixel_row(const StyledPainter& painter, const PixelPattern& pattern, int j,
   const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
   const int inside = (j >= painter.inner_top && j <= painter.inner_bottom) ||
                      (std::min(pa, pb) >= g.first + g.error && std::max(pa, pb) <= g.last - g.error);
-  if (inside && fixed_pixel_row(row, g, pattern, j, a, b)) return;
+  if (inside && fixed_pixel_row(row, g, pattern, groups, j, a, b)) return;
   const int64_t period = pattern.period;
   PixelGather gather = start_gather(j, a);
   int64_t last = -2, r = 0;  // the last whole part (none yet) and its index
@@ -708,8 +875,9 @@ void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, dou
   PixelPattern pattern;
   const int by_pixel = pixel_pattern(w, &pattern);
   StyledPainter painter = styled_painter(w);
+  GroupTable groups;
   each_row(w, [&](int j, int a, int b) {
-    if (by_pixel) pixel_row(painter, pattern, j, a, b);
+    if (by_pixel) pixel_row(painter, pattern, &groups, j, a, b);
     else painted_row(&painter, j, a, b);
   });
 }
