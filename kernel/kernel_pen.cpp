@@ -519,6 +519,7 @@ constexpr int GROUP_BUCKETS = 64;
 struct GroupTable {
   int state = 0;         // 0: not built yet, 1: built, -1: of no use
   int64_t advance = 0;   // GROUP x step mod wrap
+  int64_t offset[GROUP];  // k x step mod wrap
   int shift = 0;         // the bucket of P is P >> shift
   int count = 0;         // intervals
   // Interval n holds start[n] <= P < start[n + 1] (start[count] = wrap),
@@ -616,7 +617,7 @@ inline void finish_gather(PixelGather* gather) {
 void build_groups(const PixelPattern& pattern, GroupTable* t) {
   const int64_t wrap = pattern.period << 32;
   const int bits = k.raster.bits_per_pixel;
-  int64_t offset[GROUP];  // column k's position less the first's, mod wrap
+  int64_t* offset = t->offset;  // column k's position less the first's, mod wrap
   int64_t o = 0;
   for (int c = 0; c < GROUP; ++c) {
     offset[c] = o;
@@ -723,51 +724,74 @@ inline void walk_columns(const StyledRow& row, const PixelPattern& pattern, int6
 // Forward, else falling). Its error from row_position, that of the guess
 // plus half a unit of the fixed point a column, is within pattern.guard
 // units; where the fraction is closer than that to a whole number,
-// row_position decides. The whole groups of GROUP pixels between the
-// row's partial bytes come from the group table where it has one (see
-// GroupTable): the very same positions, so the very same pixels.
-// Readable form:
+// row_position decides. Readable form:
 //   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
 template <int Forward>
-void fixed_walk(const StyledRow& row, const PixelPattern& pattern, const GroupTable* groups, int64_t position, int j,
-                int a, int b) {
+void fixed_walk(const StyledRow& row, const PixelPattern& pattern, int64_t position, int j, int a, int b) {
   PixelGather gather = start_gather(j, a);
-  int i = a;
-  if (groups) {
-    const int bits = gather.bits, per_byte = 8 / bits;
-    const int head = (per_byte - (a - k.origin_x) % per_byte) % per_byte;  // columns before a whole byte
-    if (b - a + 1 >= head + GROUP) {
-      walk_columns<Forward>(row, pattern, &position, &gather, a, a + head - 1);
-      const int64_t wrap = pattern.period << 32;
-      for (i = a + head; i + GROUP - 1 <= b; i += GROUP) {
-        int n = groups->bucket[position >> groups->shift];
-        while (position >= groups->start[n + 1]) ++n;
-        if (position >= groups->safe_lo[n] && position <= groups->safe_hi[n]) {
-          const uint8_t* bytes = groups->bytes[n];
-          switch (bits) {
-            case 1: *gather.out = bytes[0]; break;
-            case 2: std::memcpy(gather.out, bytes, 2); break;
-            case 4: std::memcpy(gather.out, bytes, 4); break;
-            default: std::memcpy(gather.out, bytes, 8); break;
-          }
-          gather.out += bits;
-          position += groups->advance;
-          position -= position >= wrap ? wrap : 0;
-        } else {
-          walk_columns<Forward>(row, pattern, &position, &gather, i, i + GROUP - 1);
-        }
-      }
-    }
-  }
-  walk_columns<Forward>(row, pattern, &position, &gather, i, b);
+  walk_columns<Forward>(row, pattern, &position, &gather, a, b);
   finish_gather(&gather);
+}
+
+// Writes columns first..last (within 0..GROUP - 1) of the group at `out`
+// from its bytes.
+inline void put_group(uint8_t* out, const uint8_t* bytes, int bits, int first, int last) {
+  const int lo = first * bits, hi = (last + 1) * bits;  // the bits, from the group's first
+  for (int m = lo >> 3; m <= (hi - 1) >> 3; ++m) {
+    const int from = std::max(lo - 8 * m, 0), to = std::min(hi - 8 * m, 8);
+    const unsigned mask = (0xFFu >> from) & (0xFFu << (8 - to)) & 0xFFu;
+    out[m] = static_cast<uint8_t>((out[m] & ~mask) | (bytes[m] & mask));
+  }
+}
+
+// The fixed-point walk of columns a..b of row j group by group of the
+// raster's aligned groups of GROUP pixels, each from the group table
+// where its position is clear of the breaks (see GroupTable), else column
+// by column by the walk. The positions are those of the walk, exactly:
+// that of the group holding a is position less a's offset in it, each
+// next group's GROUP steps on, all modulo wrap in integers.
+template <int Forward>
+void grouped_walk(const StyledRow& row, const PixelPattern& pattern, const GroupTable& groups, int64_t position, int j,
+                  int a, int b) {
+  const int bits = k.raster.bits_per_pixel;
+  const int64_t wrap = pattern.period << 32;
+  const int x = a - k.origin_x, into = x & (GROUP - 1);
+  uint8_t* out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes +
+                 static_cast<std::size_t>(x - into) * bits / 8;
+  position -= groups.offset[into];
+  position += position < 0 ? wrap : 0;
+  for (int g = a - into; g <= b; g += GROUP, out += bits) {
+    const int first = std::max(a - g, 0), last = std::min(b - g, GROUP - 1);
+    int n = groups.bucket[position >> groups.shift];
+    while (position >= groups.start[n + 1]) ++n;
+    if (position >= groups.safe_lo[n] && position <= groups.safe_hi[n]) {
+      if (first == 0 && last == GROUP - 1) {
+        switch (bits) {
+          case 1: *out = groups.bytes[n][0]; break;
+          case 2: std::memcpy(out, groups.bytes[n], 2); break;
+          case 4: std::memcpy(out, groups.bytes[n], 4); break;
+          default: std::memcpy(out, groups.bytes[n], 8); break;
+        }
+      } else {
+        put_group(out, groups.bytes[n], bits, first, last);
+      }
+    } else {
+      int64_t p = position + groups.offset[first];
+      p -= p >= wrap ? wrap : 0;
+      PixelGather gather = start_gather(j, g + first);
+      walk_columns<Forward>(row, pattern, &p, &gather, g + first, g + last);
+      finish_gather(&gather);
+    }
+    position += groups.advance;
+    position -= position >= wrap ? wrap : 0;
+  }
 }
 
 // Paints columns a..b of row j, whose positions all lie inside the
 // segment's, by the fixed-point walk; 0 (nothing painted) when the row
 // does not suit it: positions too large, a slope of a position a column or
-// more, a bound too coarse. `groups` is worked out on the first row wide
-// enough to use it.
+// more, a bound too coarse. `groups` is worked out on the first row that
+// may use it.
 int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, GroupTable* groups, int j,
                     int a, int b) {
   const double start = g.base + a * g.slope;
@@ -775,10 +799,14 @@ int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern&
   const int64_t whole = static_cast<int64_t>(start);
   int64_t position = (pattern_index(pattern, whole) << 32) + nearest_unit((start - static_cast<double>(whole)) * 0x1p32);
   position -= position >= (pattern.period << 32) ? pattern.period << 32 : 0;
-  if (groups->state == 0 && b - a + 1 >= 2 * GROUP) build_groups(pattern, groups);
-  const GroupTable* table = groups->state == 1 ? groups : nullptr;
-  if (pattern.step >= 0) fixed_walk<1>(row, pattern, table, position, j, a, b);
-  else fixed_walk<0>(row, pattern, table, position, j, a, b);
+  if (groups->state == 0) build_groups(pattern, groups);
+  if (groups->state == 1) {
+    if (pattern.step >= 0) grouped_walk<1>(row, pattern, *groups, position, j, a, b);
+    else grouped_walk<0>(row, pattern, *groups, position, j, a, b);
+  } else {
+    if (pattern.step >= 0) fixed_walk<1>(row, pattern, position, j, a, b);
+    else fixed_walk<0>(row, pattern, position, j, a, b);
+  }
   return 1;
 }
 
@@ -875,7 +903,9 @@ void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, dou
   PixelPattern pattern;
   const int by_pixel = pixel_pattern(w, &pattern);
   StyledPainter painter = styled_painter(w);
+  // The group table pays for itself over a few dozen rows.
   GroupTable groups;
+  if (!(w.v_hi - w.v_lo + 2.0 * w.r >= 24.0)) groups.state = -1;
   each_row(w, [&](int j, int a, int b) {
     if (by_pixel) pixel_row(painter, pattern, &groups, j, a, b);
     else painted_row(&painter, j, a, b);
