@@ -528,7 +528,9 @@ struct GroupTable {
   // Filled when built, not before: most segments never need them.
   int64_t start[GROUP_BREAKS + 2];
   int64_t safe_lo[GROUP_BREAKS + 1], safe_hi[GROUP_BREAKS + 1];
-  uint8_t bytes[GROUP_BREAKS + 1][GROUP];
+  uint64_t bytes[GROUP_BREAKS + 1];  // `bits` bytes in the raster's order
+  // The group's bits of columns first.. and ..last, in the same order.
+  uint64_t from_mask[GROUP], to_mask[GROUP];
   uint8_t bucket[GROUP_BUCKETS];
 };
 
@@ -664,14 +666,14 @@ void build_groups(const PixelPattern& pattern, GroupTable* t) {
   }
   t->count = 1;
   t->start[0] = 0;
-  std::copy(value, value + GROUP, t->bytes[0]);
+  std::memcpy(&t->bytes[0], value, GROUP);
   for (int m = 0; m < n; ++m) {
     const Break& b = breaks[m];
     if (b.at == 0) continue;  // already in the bytes at P = 0
     uint8_t& byte = value[place[b.column]];
     byte = static_cast<uint8_t>((byte & ~(mask << shift[b.column])) | (pattern.colors[b.index] << shift[b.column]));
     t->start[t->count] = b.at;
-    std::copy(value, value + GROUP, t->bytes[t->count]);
+    std::memcpy(&t->bytes[t->count], value, GROUP);
     ++t->count;
   }
   t->start[t->count] = wrap;
@@ -685,6 +687,16 @@ void build_groups(const PixelPattern& pattern, GroupTable* t) {
   int whole = 0;  // wrap <= 2^(32 + whole)
   while ((int64_t{1} << whole) < pattern.period) ++whole;
   t->shift = 32 + whole - 6;  // 64 buckets
+  for (int c = 0; c < GROUP; ++c) {
+    uint8_t from[GROUP] = {}, to[GROUP] = {};
+    for (int d = 0; d < GROUP; ++d) {
+      const uint8_t bit = static_cast<uint8_t>(mask << shift[d]);
+      if (d >= c) from[place[d]] |= bit;
+      if (d <= c) to[place[d]] |= bit;
+    }
+    std::memcpy(&t->from_mask[c], from, GROUP);
+    std::memcpy(&t->to_mask[c], to, GROUP);
+  }
   int m = 0;
   for (int bucket = 0; bucket < GROUP_BUCKETS; ++bucket) {
     const int64_t at = static_cast<int64_t>(bucket) << t->shift;
@@ -733,14 +745,24 @@ void fixed_walk(const StyledRow& row, const PixelPattern& pattern, int64_t posit
   finish_gather(&gather);
 }
 
-// Writes columns first..last (within 0..GROUP - 1) of the group at `out`
-// from its bytes.
-inline void put_group(uint8_t* out, const uint8_t* bytes, int bits, int first, int last) {
-  const int lo = first * bits, hi = (last + 1) * bits;  // the bits, from the group's first
-  for (int m = lo >> 3; m <= (hi - 1) >> 3; ++m) {
-    const int from = std::max(lo - 8 * m, 0), to = std::min(hi - 8 * m, 8);
-    const unsigned mask = (0xFFu >> from) & (0xFFu << (8 - to)) & 0xFFu;
-    out[m] = static_cast<uint8_t>((out[m] & ~mask) | (bytes[m] & mask));
+// The `bits` bytes of a group at `out`, in the raster's order, and back.
+inline uint64_t load_group(const uint8_t* out, int bits) {
+  uint64_t v = 0;
+  switch (bits) {
+    case 1: std::memcpy(&v, out, 1); break;
+    case 2: std::memcpy(&v, out, 2); break;
+    case 4: std::memcpy(&v, out, 4); break;
+    default: std::memcpy(&v, out, 8); break;
+  }
+  return v;
+}
+
+inline void store_group(uint8_t* out, uint64_t v, int bits) {
+  switch (bits) {
+    case 1: std::memcpy(out, &v, 1); break;
+    case 2: std::memcpy(out, &v, 2); break;
+    case 4: std::memcpy(out, &v, 4); break;
+    default: std::memcpy(out, &v, 8); break;
   }
 }
 
@@ -765,16 +787,12 @@ void grouped_walk(const StyledRow& row, const PixelPattern& pattern, const Group
     int n = groups.bucket[position >> groups.shift];
     while (position >= groups.start[n + 1]) ++n;
     if (position >= groups.safe_lo[n] && position <= groups.safe_hi[n]) {
-      if (first == 0 && last == GROUP - 1) {
-        switch (bits) {
-          case 1: *out = groups.bytes[n][0]; break;
-          case 2: std::memcpy(out, groups.bytes[n], 2); break;
-          case 4: std::memcpy(out, groups.bytes[n], 4); break;
-          default: std::memcpy(out, groups.bytes[n], 8); break;
-        }
-      } else {
-        put_group(out, groups.bytes[n], bits, first, last);
+      uint64_t v = groups.bytes[n];
+      if (first != 0 || last != GROUP - 1) {
+        const uint64_t mask = groups.from_mask[first] & groups.to_mask[last];
+        v = (load_group(out, bits) & ~mask) | (v & mask);
       }
+      store_group(out, v, bits);
     } else {
       int64_t p = position + groups.offset[first];
       p -= p >= wrap ? wrap : 0;
