@@ -1,6 +1,7 @@
 // Small stroke fonts for tests, built in memory and written to files.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <initializer_list>
@@ -46,9 +47,11 @@ inline std::vector<uint8_t> build_font(int k, int d, std::initializer_list<TestG
     }
   }
   header.stroke_size = static_cast<uint16_t>(area.size());
-  std::vector<uint8_t> bytes(FONT_HEADER_SIZE);
+  // Sized once and filled in place: g++ 12 warns wrongly of an empty read
+  // when a growing insert is inlined here under link-time optimisation.
+  std::vector<uint8_t> bytes(FONT_HEADER_SIZE + area.size());
   write_font_header(header, bytes.data());
-  bytes.insert(bytes.end(), area.begin(), area.end());
+  std::copy(area.begin(), area.end(), bytes.begin() + FONT_HEADER_SIZE);
   return bytes;
 }
 
