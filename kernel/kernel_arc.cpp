@@ -613,11 +613,25 @@ void walk_run(const PathStroke& s, const ConicRun& run, double lo, int64_t count
     // Walk from row n - 1 to where L turns, or WALK_RESEED rows.
     for (;;) {
       const double c = c0 + run.step * static_cast<double>(n - 1);
-      RunWalk w;
-      if (!start_walk(&w, path, run, c, other)) break;
       int64_t end = count;
       if (walk_approaches(c, run.step, along_centre)) end = std::min(count, walk_turn(run, c0, along_centre, n, count) + 1);
       end = std::min(end, n + WALK_RESEED);
+      // Up to `end` the pixel moves one way only, so when the pixel of row
+      // end - 1 (worked out afresh) lies beyond the same side of the
+      // clipping rectangle as that of row n - 1, so do all between: the
+      // walk passes over them. A curve that leaves the page walks no rows
+      // beside it.
+      if (mode == WALK_CLIPPED) {
+        const double last = run_other(path, run, c0 + run.step * static_cast<double>(end - 1));
+        if ((other < other_lo && last < other_lo) || (other > other_hi && last > other_hi)) {
+          n = end;
+          other = last;
+          if (n >= count) return;
+          continue;
+        }
+      }
+      RunWalk w;
+      if (!start_walk(&w, path, run, c, other)) break;
       const int64_t reached = (run.rows && w.move < 0 ? span_back : span_on)(&w, raster, n, end, step);
       n = reached;
       other = static_cast<double>(w.other);

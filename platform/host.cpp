@@ -103,7 +103,6 @@ void platform_release(void* block) {
 
 namespace {
 
-constexpr std::size_t SMALL_PAGE = 4096;
 constexpr std::size_t LARGE_PAGE = std::size_t{2} << 20;
 
 }  // namespace
@@ -133,6 +132,8 @@ void* platform_map_buffer(std::size_t size) { return std::calloc(1, size == 0 ? 
 void platform_unmap_buffer(void* pages, std::size_t) { std::free(pages); }
 #else
 namespace {
+
+constexpr std::size_t SMALL_PAGE = 4096;
 
 // The pages a buffer of `size` bytes takes, and their alignment.
 std::size_t buffer_unit(std::size_t size) { return size >= LARGE_PAGE / 4 ? LARGE_PAGE : SMALL_PAGE; }

@@ -317,9 +317,10 @@ int sink_write(PrinterSink* sink, const void* bytes, std::size_t count);
 int sink_flush(PrinterSink* sink);
 
 // Completes the destination: a file is flushed to disk (unless nothing was
-// written since sink_flush put it there) and renamed to its final name, a device closed, the spooler's document finished. 0 when that
-// fails, and the sink is then abandoned as by sink_abort. The sink is closed
-// either way.
+// written since sink_flush put it there) and renamed to its final name, a
+// device closed, the spooler's document finished. 0 when that fails, and
+// the sink is then abandoned as by sink_abort. The sink is closed either
+// way.
 int sink_commit(PrinterSink* sink);
 
 // Abandons the destination: a temporary file is removed, a spooler job

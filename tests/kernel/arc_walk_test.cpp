@@ -91,6 +91,20 @@ struct PageBand {
   int max_color;
 };
 
+// Draws the shape with the plain walk and with the fast one over
+// `background`; 1 when they paint the same pixels. Adds the bytes it
+// changed to `painted`.
+int walks_agree(const Shape& shape, uint8_t background, std::vector<uint8_t>* block, std::vector<uint8_t>* plain,
+                long* painted) {
+  kernel_arc_reference_walk = 1;
+  draw(shape, block, background);
+  *plain = *block;
+  kernel_arc_reference_walk = 0;
+  draw(shape, block, background);
+  for (uint8_t byte : *block) *painted += byte != background;
+  return std::memcmp(plain->data(), block->data(), block->size()) == 0;
+}
+
 // Draws `count` random shapes of `seed` into the band with the plain walk
 // and with the fast one and fails at the first shape they paint
 // differently; returns the bytes the shapes changed. With `colours`, each
@@ -118,13 +132,7 @@ long compare_walks(const PageBand& page, unsigned seed, int count, int colours) 
       shape.color = colour_random() % 2 ? page.max_color : static_cast<int>(colour_random() % (page.max_color + 1));
       background = BACKGROUNDS[colour_random() % 4];
     }
-    kernel_arc_reference_walk = 1;
-    draw(shape, &block, background);
-    plain = block;
-    kernel_arc_reference_walk = 0;
-    draw(shape, &block, background);
-    for (uint8_t byte : block) painted += byte != background;
-    if (std::memcmp(plain.data(), block.data(), block.size()) != 0) {
+    if (!walks_agree(shape, background, &block, &plain, &painted)) {
       ADD_FAILURE() << "seed " << seed << ", " << page.name << ", " << page.page_width << " x " << page.page_height
                     << " page, band at (" << page.first_column << ", " << page.first_row << "), colours 0.."
                     << page.max_color << ", shape " << i << ": " << describe(shape) << " colour " << shape.color
@@ -171,6 +179,48 @@ TEST(ArcWalk, PaintsThePixelsOfThePlainWalkAtEveryDepthAndColour) {
     }
   }
   EXPECT_GT(painted, 10000);
+}
+
+// Curves that leave the band across each of its sides, and come back: the
+// walk passes over the rows whose pixels lie beside the band, and must
+// take up the curve where it comes back on the pixel the plain walk finds.
+TEST(ArcWalk, PaintsThePixelsOfThePlainWalkBesideTheBand) {
+  std::vector<uint8_t> block, plain;
+  start_raster(&block, BAND_WIDTH, BAND_HEIGHT, 1);
+  GkWorldBand world;
+  world.x2 = 400;
+  world.y2 = 300;
+  world.page_width = PAGE_WIDTH;
+  world.page_height = PAGE_HEIGHT;
+  world.first_column = 100;
+  world.first_row = 75;
+  gk_set_world_band(world);
+  // Centres within, on and beyond each side of the band (world units are
+  // pixels; the band holds x 100..299, y 75..224 of the page).
+  const double xs[] = {-400.3, 20.7, 99.5, 160.25, 299.5, 380.1, 800.6};
+  const double ys[] = {-300.4, 30.2, 75.5, 150.5, 224.5, 270.9, 600.3};
+  const double radii[] = {40.5, 130.3, 333.7, 701.2};
+  long painted = 0;
+  for (double x : xs) {
+    for (double y : ys) {
+      for (double radius : radii) {
+        for (int arc = 0; arc < 2; ++arc) {
+          Shape shape;
+          shape.x = x;
+          shape.y = y;
+          shape.radius = radius;
+          shape.arc = arc;
+          shape.a1 = 0.3;
+          shape.a2 = 5.1;
+          if (!walks_agree(shape, 0, &block, &plain, &painted)) {
+            ADD_FAILURE() << describe(shape);
+            return;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(painted, 5000);
 }
 
 // A large page in one band: runs of a thousand rows and more, so the walk

@@ -1,6 +1,10 @@
-// The memory estimate and the clock.
+// The memory estimate, mapped buffers and the clock.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -44,6 +48,43 @@ TEST(MemoryEstimate, UnreadableSettingIsReportedAndIgnored) {
     EXPECT_GT(bytes, 0) << "VNTDOT_MEMORY=" << setting;
   }
   unsetenv("VNTDOT_MEMORY");
+}
+
+// A buffer is zero-filled and writable to its last byte. Outside
+// AddressSanitizer (where a buffer is an allocator block the sanitizer
+// watches) it starts on a page, or on a large page from 512 KiB, and every
+// page it took, up to its last whole page or large page, is gone once it
+// is unmapped with the size it was mapped for.
+TEST(MappedBuffer, IsZeroWritableAndGivenBackWhole) {
+  constexpr std::size_t KIB = 1024, LARGE_PAGE = 2048 * KIB;
+  const std::size_t sizes[] = {1, 4095, 4096, 4097, 512 * KIB - 1, 512 * KIB, 900 * KIB, LARGE_PAGE,
+                               LARGE_PAGE + 1};
+  for (std::size_t size : sizes) {
+    uint8_t* buffer = static_cast<uint8_t*>(platform_map_buffer(size));
+    ASSERT_NE(buffer, nullptr) << size << " bytes";
+    std::size_t set = 0;
+    for (std::size_t i = 0; i < size; ++i) set += buffer[i] != 0;
+    EXPECT_EQ(set, 0u) << size << " bytes: bytes not zero";
+    buffer[0] = 1;
+    buffer[size - 1] = 1;
+#ifndef VNTDOT_ASAN
+    const uintptr_t start = reinterpret_cast<uintptr_t>(buffer);
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t unit = size >= 512 * KIB ? LARGE_PAGE : page;
+    EXPECT_EQ(start % unit, 0u) << size << " bytes";
+    const std::size_t span = (size + unit - 1) / unit * unit;
+#endif
+    platform_unmap_buffer(buffer, size);
+#ifndef VNTDOT_ASAN
+    std::size_t kept = 0;
+    unsigned char resident = 0;
+    for (std::size_t at = 0; at < span; at += page) {
+      errno = 0;
+      if (mincore(reinterpret_cast<void*>(start + at), page, &resident) == 0 || errno != ENOMEM) ++kept;
+    }
+    EXPECT_EQ(kept, 0u) << size << " bytes: pages of the buffer still mapped";
+#endif
+  }
 }
 
 TEST(Clock, TimeStampsInTheLocalZone) {
