@@ -766,6 +766,14 @@ inline void store_group(uint8_t* out, uint64_t v, int bits) {
   }
 }
 
+// Writes bytes from..to of a group at `out`, the bits of `mask` from v.
+inline void put_bytes(uint8_t* out, uint64_t v, uint64_t mask, int from, int to) {
+  uint8_t value[GROUP], bits[GROUP];
+  std::memcpy(value, &v, GROUP);
+  std::memcpy(bits, &mask, GROUP);
+  for (int m = from; m <= to; ++m) out[m] = static_cast<uint8_t>((out[m] & ~bits[m]) | (value[m] & bits[m]));
+}
+
 // The fixed-point walk of columns a..b of row j group by group of the
 // raster's aligned groups of GROUP pixels, each from the group table
 // where its position is clear of the breaks (see GroupTable), else column
@@ -778,8 +786,9 @@ void grouped_walk(const StyledRow& row, const PixelPattern& pattern, const Group
   const int bits = k.raster.bits_per_pixel;
   const int64_t wrap = pattern.period << 32;
   const int x = a - k.origin_x, into = x & (GROUP - 1);
-  uint8_t* out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes +
-                 static_cast<std::size_t>(x - into) * bits / 8;
+  uint8_t* const row_start = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes;
+  const uint8_t* const row_end = row_start + k.raster.row_bytes;
+  uint8_t* out = row_start + static_cast<std::size_t>(x - into) * bits / 8;
   position -= groups.offset[into];
   position += position < 0 ? wrap : 0;
   for (int g = a - into; g <= b; g += GROUP, out += bits) {
@@ -787,12 +796,16 @@ void grouped_walk(const StyledRow& row, const PixelPattern& pattern, const Group
     int n = groups.bucket[position >> groups.shift];
     while (position >= groups.start[n + 1]) ++n;
     if (position >= groups.safe_lo[n] && position <= groups.safe_hi[n]) {
-      uint64_t v = groups.bytes[n];
-      if (first != 0 || last != GROUP - 1) {
+      const uint64_t v = groups.bytes[n];
+      if (first == 0 && last == GROUP - 1) {
+        store_group(out, v, bits);
+      } else {
         const uint64_t mask = groups.from_mask[first] & groups.to_mask[last];
-        v = (load_group(out, bits) & ~mask) | (v & mask);
+        // Where the raster's row ends inside the group, only the row's
+        // own bytes are touched.
+        if (out + bits <= row_end) store_group(out, (load_group(out, bits) & ~mask) | (v & mask), bits);
+        else put_bytes(out, v, mask, first * bits >> 3, ((last + 1) * bits - 1) >> 3);
       }
-      store_group(out, v, bits);
     } else {
       int64_t p = position + groups.offset[first];
       p -= p >= wrap ? wrap : 0;
