@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <random>
 #include <vector>
 
@@ -190,6 +191,30 @@ void start_band(const StyledCase& c, std::vector<uint8_t>* block) {
   gk_set_world_band(band);
 }
 
+// Paints one wide segment with kernel_wide_segment, or with the
+// pixel-by-pixel reference when by_pixel is 1.
+void paint_wide(const DeviceSegment& s, const StrokePen& pen, double start, double steps, int by_pixel) {
+  if (by_pixel) kernel_wide_segment_by_pixel(s, pen, start, steps);
+  else kernel_wide_segment(s, pen, start, steps);
+}
+
+// A painter of random segments for a band case and seed, the fast way
+// (by_pixel 0) or by the reference (1).
+using BandPainter = std::vector<uint8_t> (*)(const StyledCase& c, unsigned seed, int by_pixel);
+
+// Asserts that for every case and seeds 1..seeds the fast painter and the
+// reference leave the same raster.
+template <std::size_t N>
+void expect_fast_matches_reference(const StyledCase (&cases)[N], unsigned seeds, BandPainter paint) {
+  for (const StyledCase& c : cases)
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+      const std::vector<uint8_t> fast = paint(c, seed, 0);
+      const std::vector<uint8_t> plain = paint(c, seed, 1);
+      ASSERT_EQ(fast, plain) << "seed " << seed << ", colours 0.." << c.max_color << ", band at "
+                             << c.first_column << "," << c.first_row << " of " << c.width << " x " << c.height;
+    }
+}
+
 std::vector<uint8_t> paint_styled(const StyledCase& c, unsigned seed, int by_pixel) {
   std::vector<uint8_t> block;
   start_band(c, &block);
@@ -231,8 +256,7 @@ std::vector<uint8_t> paint_styled(const StyledCase& c, unsigned seed, int by_pix
     const double steps = std::max(std::fabs(s.u1 - s.u0), std::fabs(s.v1 - s.v0));
     // A polyline's later segments start at any phase.
     const double start = half(random) ? 0.0 : std::floor(phase(random) * style.period) + 0.25 * pick(random);
-    if (by_pixel) kernel_wide_segment_by_pixel(s, pen, start, steps);
-    else kernel_wide_segment(s, pen, start, steps);
+    paint_wide(s, pen, start, steps, by_pixel);
   }
   return block;
 }
@@ -241,18 +265,8 @@ TEST(Pen, StyledWideSegmentsMatchThePixelByPixelRule) {
   const StyledCase cases[] = {
       {1, 0, 0, 160, 120}, {15, 0, 0, 160, 120}, {1, 0, 37, 160, 29}, {3, 13, 64, 101, 56}, {255, 5, 90, 155, 30},
   };
-  for (const StyledCase& c : cases)
-    for (unsigned seed = 1; seed <= 150; ++seed) {
-      const std::vector<uint8_t> fast = paint_styled(c, seed, 0);
-      const std::vector<uint8_t> plain = paint_styled(c, seed, 1);
-      ASSERT_EQ(fast, plain) << "seed " << seed << ", colours 0.." << c.max_color << ", band at "
-                             << c.first_column << "," << c.first_row << " of " << c.width << " x " << c.height;
-    }
+  expect_fast_matches_reference(cases, 150, paint_styled);
 }
-
-}  // namespace
-
-namespace {
 
 // A random pattern of 1 to 6 runs whose period is 1 to 300, in colours up
 // to one past the raster's top colour (the pen's own colour among them).
@@ -304,8 +318,7 @@ std::vector<uint8_t> paint_any_style(const StyledCase& c, unsigned seed, int by_
     }
     const double steps = std::max(std::fabs(s.u1 - s.u0), std::fabs(s.v1 - s.v0));
     const double start = half(random) ? 0.0 : std::floor(unit(random) * style.period) + 0.25 * kind(random);
-    if (by_pixel) kernel_wide_segment_by_pixel(s, pen, start, steps);
-    else kernel_wide_segment(s, pen, start, steps);
+    paint_wide(s, pen, start, steps, by_pixel);
   }
   return block;
 }
@@ -314,13 +327,7 @@ TEST(Pen, StyledWideSegmentsOfAnyPatternMatchThePixelByPixelRule) {
   const StyledCase cases[] = {
       {1, 0, 0, 160, 120}, {3, 0, 0, 160, 120}, {15, 7, 41, 149, 33}, {255, 0, 0, 160, 120}, {1, 3, 90, 157, 30},
   };
-  for (const StyledCase& c : cases)
-    for (unsigned seed = 1; seed <= 200; ++seed) {
-      const std::vector<uint8_t> fast = paint_any_style(c, seed, 0);
-      const std::vector<uint8_t> plain = paint_any_style(c, seed, 1);
-      ASSERT_EQ(fast, plain) << "seed " << seed << ", colours 0.." << c.max_color << ", band at "
-                             << c.first_column << "," << c.first_row << " of " << c.width << " x " << c.height;
-    }
+  expect_fast_matches_reference(cases, 200, paint_any_style);
 }
 
 }  // namespace
