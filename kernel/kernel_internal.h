@@ -52,10 +52,9 @@ constexpr double KERNEL_COORDINATE_LIMIT = 134217728.0;  // 2^27
 // One-pixel lines walk in integers from their end pixels: up to this
 // distance from the page's origin the walk is that of the exact end pixels
 // (128-bit products in its set-up, 64-bit steps).
+// A line with an end further away walks with integers of any size
+// (kernel_far_line.cpp).
 constexpr double KERNEL_WALK_LIMIT = 1152921504606846976.0;  // 2^60
-
-// A one-pixel line with an end further away walks with integers of any
-// size (kernel_far_line.cpp).
 
 // ---------------------------------------------------------------------------
 // Records
@@ -258,6 +257,9 @@ void kernel_fill_span(int y, int x1, int x2, int color);
 // into a byte (kernel_fill_byte). The span fill of every writer.
 inline void kernel_fill_row(uint8_t* row, int bits, int x1, int x2, uint8_t fill);
 
+// The first byte of page row y in the bound raster, already clipped.
+inline uint8_t* kernel_raster_row(int y);
+
 // Sets one page pixel, already clipped.
 inline void kernel_put_pixel(int x, int y, int color);
 
@@ -383,10 +385,14 @@ int load_driver_file(int operation, const char* file, const char* type, DriverEn
 // Inline definitions
 // ---------------------------------------------------------------------------
 
+inline uint8_t* kernel_raster_row(int y) {
+  return kernel_state.raster.pixels + static_cast<std::size_t>(y - kernel_state.origin_y) * kernel_state.raster.row_bytes;
+}
+
 inline void kernel_put_pixel(int x, int y, int color) {
   const int bits = kernel_state.raster.bits_per_pixel;
   x -= kernel_state.origin_x;
-  uint8_t* row = kernel_state.raster.pixels + static_cast<std::size_t>(y - kernel_state.origin_y) * kernel_state.raster.row_bytes;
+  uint8_t* row = kernel_raster_row(y);
   const std::size_t bit = static_cast<std::size_t>(x) * bits;
   const int shift = 8 - bits - static_cast<int>(bit & 7);
   const uint8_t mask = static_cast<uint8_t>(((1 << bits) - 1) << shift);

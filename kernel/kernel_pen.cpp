@@ -398,7 +398,7 @@ template <int Forward>
 void inside_row(const StyledPainter* painter, const StyledRow& row, const RowGuess& g, int j, int a, int b) {
   const int bits = painter->bits;
   const int origin = k.origin_x;
-  uint8_t* out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes;
+  uint8_t* out = kernel_raster_row(j);
   const double e = g.error;
   // Most rows lie in one run: then the last column decides it, and the
   // row is written as a solid one.
@@ -463,9 +463,7 @@ void painted_row(StyledPainter* painter, int j, int a, int b) {
     const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
     const double low = painter->forward ? pa : pb, high = painter->forward ? pb : pa;
     if (low >= row.lo + g.error && high < row.hi - g.error) {
-      const int bits = painter->bits;
-      uint8_t* out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes;
-      kernel_fill_row(out, bits, a - k.origin_x, b - k.origin_x, painter->fill[row.run]);
+      kernel_fill_row(kernel_raster_row(j), painter->bits, a - k.origin_x, b - k.origin_x, painter->fill[row.run]);
       return;
     }
   }
@@ -590,7 +588,7 @@ inline PixelGather start_gather(int j, int a) {
   PixelGather gather;
   gather.bits = k.raster.bits_per_pixel;
   const std::size_t first_bit = static_cast<std::size_t>(a - k.origin_x) * gather.bits;
-  gather.out = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes + (first_bit >> 3);
+  gather.out = kernel_raster_row(j) + (first_bit >> 3);
   gather.shift = 8 - gather.bits - static_cast<int>(first_bit & 7);
   gather.byte_mask = 0xFFu >> (first_bit & 7);
   return gather;
@@ -786,7 +784,7 @@ void grouped_walk(const StyledRow& row, const PixelPattern& pattern, const Group
   const int bits = k.raster.bits_per_pixel;
   const int64_t wrap = pattern.period << 32;
   const int x = a - k.origin_x, into = x & (GROUP - 1);
-  uint8_t* const row_start = k.raster.pixels + static_cast<std::size_t>(j - k.origin_y) * k.raster.row_bytes;
+  uint8_t* const row_start = kernel_raster_row(j);
   const uint8_t* const row_end = row_start + k.raster.row_bytes;
   uint8_t* out = row_start + static_cast<std::size_t>(x - into) * bits / 8;
   position -= groups.offset[into];

@@ -128,8 +128,7 @@ uint8_t kernel_fill_byte(int color, int bits_per_pixel) {
 
 void kernel_fill_span(int y, int x1, int x2, int color) {
   const int bits = k.raster.bits_per_pixel;
-  uint8_t* row = k.raster.pixels + static_cast<std::size_t>(y - k.origin_y) * k.raster.row_bytes;
-  kernel_fill_row(row, bits, x1 - k.origin_x, x2 - k.origin_x, kernel_fill_byte(color, bits));
+  kernel_fill_row(kernel_raster_row(y), bits, x1 - k.origin_x, x2 - k.origin_x, kernel_fill_byte(color, bits));
 }
 
 
