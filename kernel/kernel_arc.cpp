@@ -274,10 +274,8 @@ int stroke_color(const PathStroke& s, double p) {
   if (!style || style->run_count == 0) return s.pen.color;
   double offset = (p - s.start) * s.direction;
   if (offset < 0.0) offset += s.path->total;
-  int q = static_cast<int>(std::fmod(offset, static_cast<double>(style->period)));
-  int run = 0;
-  while (q >= style->runs[run].length) q -= style->runs[run++].length;
-  return kernel_run_color(style->runs[run], s.pen.color);
+  const int q = static_cast<int>(std::fmod(offset, static_cast<double>(style->period)));
+  return kernel_style_color(*style, q, s.pen.color);
 }
 
 void paint(const PathStroke& s, const Pixel& pixel, double index) {

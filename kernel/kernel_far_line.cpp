@@ -189,10 +189,7 @@ const Big& min(const Big& a, const Big& b) { return compare(a, b) <= 0 ? a : b; 
 // The colour of pattern position `position` (0 <= position < period).
 int style_color(const StrokePen& pen, int64_t position) {
   const LineStyle* style = pen.style;
-  if (!style || style->run_count == 0) return pen.color;
-  int run = 0;
-  while (position >= style->runs[run].length) position -= style->runs[run++].length;
-  return kernel_run_color(style->runs[run], pen.color);
+  return style && style->run_count > 0 ? kernel_style_color(*style, position, pen.color) : pen.color;
 }
 
 }  // namespace

@@ -25,15 +25,10 @@ using Quad = __float128;
 Wide floor_div(Wide a, Wide b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 Wide ceil_div(Wide a, Wide b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
 
-// Cuts `s` back to the square of half-side `limit` around the page's
-// origin, working in quadruple precision; kept[0..1] is the part of the
-// segment kept (0..1 when nothing is cut). 0 when nothing of it lies inside
-// or a position is not finite.
-int cut_segment(DeviceSegment* s, double limit, double* kept) {
-  kept[0] = 0.0;
-  kept[1] = 1.0;
-  if (!std::isfinite(s->u0) || !std::isfinite(s->v0) || !std::isfinite(s->u1) || !std::isfinite(s->v1))
-    return 0;
+// Cuts `s` (finite positions) back to the square of half-side `limit`
+// around the page's origin, working in quadruple precision. 0 when nothing
+// of it lies inside.
+int cut_segment(DeviceSegment* s, double limit) {
   if (std::fabs(s->u0) <= limit && std::fabs(s->v0) <= limit && std::fabs(s->u1) <= limit &&
       std::fabs(s->v1) <= limit)
     return 1;
@@ -53,8 +48,6 @@ int cut_segment(DeviceSegment* s, double limit, double* kept) {
     else t1 = t < t1 ? t : t1;
   }
   if (!(t0 <= t1)) return 0;
-  kept[0] = static_cast<double>(t0);
-  kept[1] = static_cast<double>(t1);
   s->u0 = std::clamp(static_cast<double>(u0 + t0 * du), -limit, limit);
   s->v0 = std::clamp(static_cast<double>(v0 + t0 * dv), -limit, limit);
   s->u1 = std::clamp(static_cast<double>(u0 + t1 * du), -limit, limit);
@@ -416,18 +409,16 @@ void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* p
   if (!std::isfinite(segment.u0) || !std::isfinite(segment.v0) || !std::isfinite(segment.u1) ||
       !std::isfinite(segment.v1))
     return;
-  DeviceSegment cut = segment;
-  double kept[2];
   if (pen.width <= 1) {
-    const bool near = std::fabs(cut.u0) <= KERNEL_WALK_LIMIT && std::fabs(cut.v0) <= KERNEL_WALK_LIMIT &&
-                      std::fabs(cut.u1) <= KERNEL_WALK_LIMIT && std::fabs(cut.v1) <= KERNEL_WALK_LIMIT;
+    const bool near = std::fabs(segment.u0) <= KERNEL_WALK_LIMIT && std::fabs(segment.v0) <= KERNEL_WALK_LIMIT &&
+                      std::fabs(segment.u1) <= KERNEL_WALK_LIMIT && std::fabs(segment.v1) <= KERNEL_WALK_LIMIT;
     if (!near) {
       // Beyond 64-bit integers: the same walk with integers of any size.
       FarWalk far;
-      far.x0 = std::floor(cut.u0);
-      far.y0 = std::floor(cut.v0);
-      far.x1 = std::floor(cut.u1);
-      far.y1 = std::floor(cut.v1);
+      far.x0 = std::floor(segment.u0);
+      far.y0 = std::floor(segment.v0);
+      far.x1 = std::floor(segment.u1);
+      far.y1 = std::floor(segment.v1);
       far.first = continues ? 1 : 0;
       far.wrap = wrap;
       far.base = static_cast<int64_t>(std::floor(*phase)) % wrap;
@@ -436,10 +427,10 @@ void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* p
       return;
     }
     PixelSegment pixels;
-    pixels.x0 = floor_near(cut.u0);
-    pixels.y0 = floor_near(cut.v0);
-    pixels.x1 = floor_near(cut.u1);
-    pixels.y1 = floor_near(cut.v1);
+    pixels.x0 = floor_near(segment.u0);
+    pixels.y0 = floor_near(segment.v0);
+    pixels.x1 = floor_near(segment.u1);
+    pixels.y1 = floor_near(segment.v1);
     pixels.first = continues ? 1 : 0;
     pixels.base = std::fabs(*phase) <= KERNEL_WALK_LIMIT ? floor_near(*phase)
                                                          : static_cast<int64_t>(std::floor(*phase));
@@ -451,7 +442,8 @@ void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* p
   }
   // A wide pen: the part kept starts where the whole segment's pattern has
   // got to, and the path goes on by the whole segment's length.
-  if (cut_segment(&cut, KERNEL_COORDINATE_LIMIT, kept) && k.raster.pixels) {
+  DeviceSegment cut = segment;
+  if (cut_segment(&cut, KERNEL_COORDINATE_LIMIT) && k.raster.pixels) {
     const double skipped = steps_modulo(DeviceSegment{segment.u0, segment.v0, cut.u0, cut.v0}, wrap);
     const double steps = std::max(std::fabs(cut.u1 - cut.u0), std::fabs(cut.v1 - cut.v0));
     kernel_wide_segment(cut, pen, std::fmod(*phase + skipped, static_cast<double>(wrap)), steps);
