@@ -108,8 +108,9 @@ void set_job_name() {
   gk_set_job_name(base[0] ? base : "vntdot");
 }
 
-// A job that stops: the raster goes back, the settings the job changed come
-// back from the configuration file.
+// A job that stops before its first page: the raster goes back. The
+// settings stay as they are; only a job stopped at or after a page
+// (printing_failed, a cancel) reads them again.
 int stop_job() {
   close_vri();
   return 0;
