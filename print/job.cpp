@@ -108,11 +108,22 @@ void set_job_name() {
   gk_set_job_name(base[0] ? base : "vntdot");
 }
 
-// A job that stops: the raster goes back, the settings the job changed come
-// back from the configuration file.
+// A job that stops before its first page: the raster goes back. The
+// settings stay as they are; only a job stopped at or after a page
+// (printing_failed, a cancel) reads them again.
 int stop_job() {
   close_vri();
   return 0;
+}
+
+// Whether the kernel met an output error while printing; the job then stops
+// as after a cancel: the settings come back from the configuration file and
+// the raster goes back.
+int printing_failed() {
+  if (!report_kernel_error("printing")) return 0;
+  reload_settings();
+  close_vri();
+  return 1;
 }
 
 }  // namespace
@@ -136,11 +147,7 @@ int print_pass() {
     }
   }
   console_printf("\n");
-  if (report_kernel_error("printing")) {
-    reload_settings();
-    close_vri();
-    return 0;
-  }
+  if (printing_failed()) return 0;
   gk_set_color(0);
   gk_erase();
   return 1;
@@ -160,16 +167,10 @@ int format_and_print() {
 namespace {
 
 // The page was printed whole: the kernel ends it even when its strips asked
-// for no form feed (suppress_ff), so that the job's last page is kept. An
-// output error is handled as in print_pass.
+// for no form feed (suppress_ff), so that the job's last page is kept.
 int end_page() {
   gk_end_page();
-  if (report_kernel_error("printing")) {
-    reload_settings();
-    close_vri();
-    return 0;
-  }
-  return 1;
+  return !printing_failed();
 }
 
 // Re-initialises the raster for a strip of pixels 0..x across and 0..y
@@ -284,9 +285,5 @@ int print_job() {
   // The kernel finishes the job's output when the raster is closed (the
   // end of a document, the rename of a file, the spooler's acceptance):
   // a failure there means the pages did not arrive.
-  if (report_kernel_error("printing")) {
-    reload_settings();
-    return 0;
-  }
-  return 1;
+  return !printing_failed();
 }

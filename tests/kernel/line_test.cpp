@@ -520,6 +520,34 @@ TEST(Arc, AstronomicalCircleOnAFlippedWindowIsSafe) {
   EXPECT_EQ(take_error(), GK_ERR_NONE);
 }
 
+// A radius or angle that is not finite draws nothing and is no error; a
+// negative radius is refused as a parameter and draws the centre's dot.
+TEST(Arc, BadRadiiAndAnglesDrawNothingOrTheCentre) {
+  struct Case {
+    const char* name;
+    void (*draw)();
+    const char* middle;  // the raster's middle row
+    int error;
+  };
+  const Case cases[] = {
+      {"circle of NaN", [] { gk_circle(NAN); }, ".....", GK_ERR_NONE},
+      {"circle of infinity", [] { gk_circle(INFINITY); }, ".....", GK_ERR_NONE},
+      {"arc of NaN radius", [] { gk_arc(NAN, 0.0, 1.0); }, ".....", GK_ERR_NONE},
+      {"arc from NaN", [] { gk_arc(1.0, NAN, 1.0); }, ".....", GK_ERR_NONE},
+      {"arc to infinity", [] { gk_arc(1.0, 0.0, -INFINITY); }, ".....", GK_ERR_NONE},
+      {"circle of radius -2", [] { gk_circle(-2.0); }, "..#..", GK_ERR_PARAMETER},
+      {"arc of radius -2", [] { gk_arc(-2.0, 0.0, 1.0); }, "..#..", GK_ERR_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> block;
+    start_raster(&block, 5, 5);
+    gk_move_abs(2, 2);
+    c.draw();
+    EXPECT_EQ(picture(), rows({".....", ".....", c.middle, ".....", "....."})) << c.name;
+    EXPECT_EQ(take_error(), c.error) << c.name;
+  }
+}
+
 }  // namespace
 
 namespace {

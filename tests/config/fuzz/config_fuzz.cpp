@@ -2,16 +2,14 @@
 // configuration file, leave every keyed setting at its built-in value or
 // within its range and every pen width odd, and give back every block of memory they took once the
 // settings are reset.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "config/config.h"
 #include "platform/platform.h"
 #include "support/support.h"
+#include "tests/util/fuzz_scratch.h"
 
 namespace {
 
@@ -21,12 +19,6 @@ void ignore(const char*) {}
 // The input is written to "fuzz.cnf" in a directory of this process's own,
 // which is the start directory the configuration name is completed against.
 constexpr const char* SCRATCH_NAME = "fuzz.cnf";
-
-std::string scratch_directory() {
-  char pattern[] = "/tmp/vntdot-config-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
-  return pattern;
-}
 
 // A broken rule names its line on the error stream and ends the run.
 #define CHECK(holds)                                                         \
@@ -40,24 +32,16 @@ std::string scratch_directory() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const std::string directory = [] {
-    std::string made = scratch_directory();
+  static const int ready = [] {
+    fuzz_enter_scratch_directory("config-fuzz", {SCRATCH_NAME});
     mem_init();
     remember_start_directory();
     msg_error_hook = ignore;
     msg_info_hook = ignore;
-    return made;
+    return 1;
   }();
-  static const int cleanup = std::atexit([] {
-    std::remove((directory + "/" + SCRATCH_NAME).c_str());
-    rmdir(directory.c_str());
-  });
-  (void)cleanup;
-
-  std::FILE* file = std::fopen(SCRATCH_NAME, "wb");
-  if (file == nullptr) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  (void)ready;
+  if (!fuzz_write_file(SCRATCH_NAME, data, size)) return 0;
 
   // Every key wait of an error message reads the end of the input at once.
   console_script_input("", "");

@@ -3,18 +3,17 @@
 // engine through the kernel's strip raster and its netpbm encoder (to
 // /dev/null) on a small page; once the drawing is cleared, the memory
 // manager's count is what it was and no block is left.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 
 #include "config/config.h"
 #include "drawing/drawing.h"
 #include "platform/platform.h"
 #include "print/print.h"
 #include "support/support.h"
+#include "tests/util/fuzz_scratch.h"
 
 namespace {
 
@@ -45,13 +44,9 @@ constexpr const char* SETTINGS[] = {
 
 // Makes a directory of this process's own the working and start directory,
 // with the driver in it; the settings point at it.
-std::string set_up() {
-  char pattern[] = "/tmp/vntdot-print-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
-  std::FILE* driver = std::fopen("fuzz.prn", "w");
-  if (driver == nullptr) std::abort();
-  std::fputs(DRIVER, driver);
-  std::fclose(driver);
+int set_up() {
+  fuzz_enter_scratch_directory("print-fuzz", {DRAWING_NAME, "fuzz.prn"});
+  if (!fuzz_write_file("fuzz.prn", DRIVER, std::strlen(DRIVER))) std::abort();
   mem_init();
   remember_start_directory();
   msg_error_hook = ignore;
@@ -61,24 +56,15 @@ std::string set_up() {
   for (const char* line : SETTINGS) parse_config_line(line);
   set_viewdep_params();
   startup_init();
-  return pattern;
+  return 1;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const std::string directory = set_up();
-  static const int cleanup = std::atexit([] {
-    std::remove((directory + "/" + DRAWING_NAME).c_str());
-    std::remove((directory + "/fuzz.prn").c_str());
-    rmdir(directory.c_str());
-  });
-  (void)cleanup;
-
-  std::FILE* file = std::fopen(DRAWING_NAME, "wb");
-  if (file == nullptr) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  static const int ready = set_up();
+  (void)ready;
+  if (!fuzz_write_file(DRAWING_NAME, data, size)) return 0;
 
   // Every key wait reads the end of the input at once.
   console_script_input("", "");
