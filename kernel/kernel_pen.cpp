@@ -4,6 +4,7 @@
 // points, so strips and whole pages agree.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -494,42 +495,48 @@ struct PixelPattern {
   int run_length[KERNEL_MAX_RUNS] = {};
 };
 
-// Whole groups of GROUP pixels (one byte at one bit a pixel, `bits` bytes
-// in general) for the fixed-point walk, written at once. The step being
-// the same in every row, the colours of the group whose first column has
-// position P are those of the positions (P + k step) mod wrap, k < GROUP,
-// so a function of P alone; it changes only where some column's position
-// meets the start of a run, at P = (start x 2^32 - k step) mod wrap: at
-// most GROUP x runs breaks, between which the group's bytes are constant.
-// A group is written from the table where P is at least the guard from
-// every break; there no column's fraction is within the guard of a run's
-// start, and a fraction within the guard of a whole number inside a run
-// leaves the column in that run whichever way it is rounded, so each pixel
-// gets the colour the walk gives it. Nearer a break, the walk paints the
-// group. Readable form, for P of each whole group:
-//   if P is clear of every break: write bytes[the interval holding P]
-//   else: for k < GROUP: walk one column
-//   P = (P + GROUP x step) mod wrap
-constexpr int GROUP = 8;
-constexpr int GROUP_BREAKS = GROUP * KERNEL_MAX_RUNS;
-constexpr int GROUP_BUCKETS = 64;
+// Whole words of a row for the fixed-point walk, each written at once: 64
+// bits of the raster, 64 / bits pixels. The step being the same in every
+// row, the colours of the word whose first column has position P are those
+// of the positions (P + k step) mod wrap, k < the word's pixels, so a
+// function of P alone; it changes only where some column's position meets
+// the start of a run, at P = (start x 2^32 - k step) mod wrap: at most
+// pixels x runs breaks, between which the word is constant. A word is
+// taken from the table where P is at least the guard from every break;
+// there no column's fraction is within the guard of a run's start, and a
+// fraction within the guard of a whole number inside a run leaves the
+// column in that run whichever way it is rounded, so each pixel gets the
+// colour the walk gives it. Nearer a break, the walk works the word out
+// column by column. Readable form, for P of each word of a row:
+//   if P is clear of every break: word = the word of the interval holding P
+//   else: for k < pixels: walk one column
+//   write the row's pixels of the word; P = (P + pixels x step) mod wrap
+constexpr int WORD_PIXELS = 64;  // at one bit a pixel
+constexpr int WORD_BREAKS = WORD_PIXELS * KERNEL_MAX_RUNS;
+constexpr int WORD_BUCKETS = 2048;  // at least four a break
+
+struct WordInterval {
+  // P is clear of the breaks on either side when P - safe, unsigned, is
+  // at most `clear`.
+  int64_t safe = 0;
+  uint64_t clear = 0;
+  uint64_t word = 0;  // the word's 8 bytes in the raster's order
+};
 
 struct GroupTable {
-  int state = 0;         // 0: not built yet, 1: built, -1: of no use
-  int64_t advance = 0;   // GROUP x step mod wrap
-  int64_t offset[GROUP];  // k x step mod wrap
-  int shift = 0;         // the bucket of P is P >> shift
-  int count = 0;         // intervals
-  // Interval n holds start[n] <= P < start[n + 1] (start[count] = wrap),
-  // is clear of the breaks for safe_lo[n] <= P <= safe_hi[n] and has the
-  // group's bytes bytes[n]; bucket[m] is the interval holding m << shift.
-  // Filled when built, not before: most segments never need them.
-  int64_t start[GROUP_BREAKS + 2];
-  int64_t safe_lo[GROUP_BREAKS + 1], safe_hi[GROUP_BREAKS + 1];
-  uint64_t bytes[GROUP_BREAKS + 1];  // `bits` bytes in the raster's order
-  // The group's bits of columns first.. and ..last, in the same order.
-  uint64_t from_mask[GROUP], to_mask[GROUP];
-  uint8_t bucket[GROUP_BUCKETS];
+  int state = 0;        // 0: not built yet, 1: built, -1: of no use
+  int pixels = 8;       // a word's pixels
+  int64_t advance = 0;  // pixels x step mod wrap
+  int64_t offset[8];    // k x step mod wrap, k < a byte's pixels
+  int shift = 0;        // the bucket of P is P >> shift
+  int count = 0;        // intervals
+  // Interval n holds start[n] <= P < start[n + 1] (start[count] = wrap);
+  // bucket[m] is the interval holding m << shift or one before it (a
+  // break may lie at m << shift itself). Filled when built, not before:
+  // most segments never need them.
+  int64_t start[WORD_BREAKS + 2];
+  WordInterval interval[WORD_BREAKS + 1];
+  uint16_t bucket[WORD_BUCKETS];
 };
 
 // x rounded to a whole number, a tie to either side.
@@ -612,94 +619,111 @@ inline void finish_gather(PixelGather* gather) {
   if (mask) *gather->out = static_cast<uint8_t>((*gather->out & ~mask) | gather->gathered);
 }
 
-// Works out the group table of a pattern with a fixed-point walk (see
-// GroupTable). A few hundred operations, paid once a segment.
+// A word with the first pixel in its top bits as the raster keeps its 8
+// bytes, the first pixel's byte first; and back.
+inline uint64_t raster_word(uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
+  return v;
+}
+
+// Works out the word table of a pattern with a fixed-point walk (see
+// GroupTable). The breaks are sorted by a count over buckets and one
+// insertion pass over the few left out of order in them, so the work,
+// some thousands of operations, has few branches that depend on the
+// data; paid once a segment.
 void build_groups(const PixelPattern& pattern, GroupTable* t) {
   const int64_t wrap = pattern.period << 32;
   const int bits = k.raster.bits_per_pixel;
-  int64_t* offset = t->offset;  // column k's position less the first's, mod wrap
+  const int pixels = 64 / bits;
+  t->pixels = pixels;
+  int64_t offset[WORD_PIXELS];  // column k's position less the first's, mod wrap
   int64_t o = 0;
-  for (int c = 0; c < GROUP; ++c) {
+  for (int c = 0; c < pixels; ++c) {
     offset[c] = o;
     o += pattern.step;
     o += o < 0 ? wrap : 0;
     o -= o >= wrap ? wrap : 0;
   }
   t->advance = o;
-  int place[GROUP], shift[GROUP];  // column k's byte and bit in the group
-  for (int c = 0; c < GROUP; ++c) {
-    place[c] = c * bits >> 3;
-    shift[c] = 8 - bits - (c * bits & 7);
-  }
-  const unsigned mask = (1u << bits) - 1;
-  // The bytes at P = 0, and the breaks: where column c enters the run
-  // starting at position `index`.
-  uint8_t value[GROUP] = {};
-  for (int c = 0; c < GROUP; ++c) value[place[c]] |= static_cast<uint8_t>(pattern.colors[offset[c] >> 32] << shift[c]);
+  std::memcpy(t->offset, offset, sizeof t->offset);
+  // Column c's bits lie above bit 64 - (c + 1) bits of a word.
+  const uint64_t mask = (uint64_t{1} << bits) - 1;
+  uint64_t value = 0;  // the word at P = 0
+  for (int c = 0; c < pixels; ++c)
+    value |= static_cast<uint64_t>(pattern.colors[offset[c] >> 32]) << (64 - (c + 1) * bits);
+  // The breaks: where column c enters a run of colour `color`.
   struct Break {
     int64_t at;
-    int column, index;
+    int column, color;
   };
-  Break breaks[GROUP_BREAKS];
+  Break breaks[WORD_BREAKS], sorted[WORD_BREAKS];
   int n = 0;
   t->state = -1;
   int index = 0;
   for (int run = 0; run < pattern.run_count; ++run) {
     const int length = pattern.run_length[run];
     if (length > 0) {
-      for (int c = 0; c < GROUP; ++c) {
+      for (int c = 0; c < pixels; ++c) {
         int64_t at = (static_cast<int64_t>(index) << 32) - offset[c];
         at += at < 0 ? wrap : 0;
-        breaks[n++] = Break{at, c, index};
+        breaks[n++] = Break{at, c, pattern.colors[index]};
       }
     }
     index += length;
   }
   if (n == 0) return;
-  for (int m = 1; m < n; ++m) {  // a few dozen, mostly near order
-    const Break b = breaks[m];
-    int at = m;
-    for (; at > 0 && breaks[at - 1].at > b.at; --at) breaks[at] = breaks[at - 1];
-    breaks[at] = b;
-  }
-  t->count = 1;
-  t->start[0] = 0;
-  std::memcpy(&t->bytes[0], value, GROUP);
-  for (int m = 0; m < n; ++m) {
-    const Break& b = breaks[m];
-    if (b.at == 0) continue;  // already in the bytes at P = 0
-    uint8_t& byte = value[place[b.column]];
-    byte = static_cast<uint8_t>((byte & ~(mask << shift[b.column])) | (pattern.colors[b.index] << shift[b.column]));
-    t->start[t->count] = b.at;
-    std::memcpy(&t->bytes[t->count], value, GROUP);
-    ++t->count;
-  }
-  t->start[t->count] = wrap;
-  const int64_t first = breaks[0].at, last = breaks[n - 1].at, guard = pattern.guard;
-  for (int m = 0; m < t->count; ++m) {
-    const int64_t left = m > 0 ? t->start[m] : first == 0 ? 0 : last - wrap;
-    const int64_t right = m + 1 < t->count ? t->start[m + 1] : first + wrap;
-    t->safe_lo[m] = left + guard;
-    t->safe_hi[m] = right - guard;
-  }
+  int buckets = 64, log = 6;
+  while (buckets < 4 * n) buckets *= 2, ++log;
   int whole = 0;  // wrap <= 2^(32 + whole)
   while ((int64_t{1} << whole) < pattern.period) ++whole;
-  t->shift = 32 + whole - 6;  // 64 buckets
-  for (int c = 0; c < GROUP; ++c) {
-    uint8_t from[GROUP] = {}, to[GROUP] = {};
-    for (int d = 0; d < GROUP; ++d) {
-      const uint8_t bit = static_cast<uint8_t>(mask << shift[d]);
-      if (d >= c) from[place[d]] |= bit;
-      if (d <= c) to[place[d]] |= bit;
-    }
-    std::memcpy(&t->from_mask[c], from, GROUP);
-    std::memcpy(&t->to_mask[c], to, GROUP);
+  t->shift = 32 + whole - log;
+  const int used = static_cast<int>((wrap - 1) >> t->shift) + 1;
+  uint16_t first[WORD_BUCKETS + 1];  // where each bucket's breaks go
+  std::memset(first, 0, sizeof first[0] * (used + 1));
+  for (int m = 0; m < n; ++m) ++first[(breaks[m].at >> t->shift) + 1];
+  for (int bucket = 0; bucket < used; ++bucket) first[bucket + 1] += first[bucket];
+  for (int m = 0; m < n; ++m) sorted[first[breaks[m].at >> t->shift]++] = breaks[m];
+  for (int m = 1; m < n; ++m) {  // only breaks of one bucket are out of order
+    const Break b = sorted[m];
+    int at = m;
+    for (; at > 0 && sorted[at - 1].at > b.at; --at) sorted[at] = sorted[at - 1];
+    sorted[at] = b;
   }
-  int m = 0;
-  for (int bucket = 0; bucket < GROUP_BUCKETS; ++bucket) {
-    const int64_t at = static_cast<int64_t>(bucket) << t->shift;
-    while (m + 1 < t->count && t->start[m + 1] <= at) ++m;
-    t->bucket[bucket] = static_cast<uint8_t>(m);
+  // The intervals: a new one at each break past the one before; breaks at
+  // P = 0 and any at the same P change the word of the interval they
+  // start. `distinct` counts the intervals starting in each bucket.
+  uint16_t* const distinct = first;
+  std::memset(distinct, 0, sizeof distinct[0] * used);
+  int last = 0;  // the interval being filled
+  t->start[0] = 0;
+  t->interval[0].word = raster_word(value);
+  for (int m = 0; m < n; ++m) {
+    const Break& b = sorted[m];
+    const int fresh = b.at != t->start[last];
+    last += fresh;
+    t->start[last] = b.at;
+    distinct[b.at >> t->shift] = static_cast<uint16_t>(distinct[b.at >> t->shift] + fresh);
+    const int place = 64 - (b.column + 1) * bits;
+    value = (value & ~(mask << place)) | static_cast<uint64_t>(b.color) << place;
+    t->interval[last].word = raster_word(value);
+  }
+  t->count = last + 1;
+  t->start[t->count] = wrap;
+  // Each interval is clear of its breaks at least the guard inside them;
+  // the first one continues the last round the wrap unless a break lies
+  // at 0.
+  const int64_t first_at = sorted[0].at, guard = pattern.guard;
+  for (int m = 0; m < t->count; ++m) {
+    const int64_t left = m > 0 ? t->start[m] : first_at == 0 ? 0 : t->start[t->count - 1] - wrap;
+    const int64_t right = m + 1 < t->count ? t->start[m + 1] : first_at + wrap;
+    const int64_t lo = left + guard, hi = right - guard;
+    t->interval[m].safe = hi >= lo ? lo : wrap;  // P < wrap: never clear
+    t->interval[m].clear = hi >= lo ? static_cast<uint64_t>(hi - lo) : 0;
+  }
+  int before = 0;
+  for (int bucket = 0; bucket < used; ++bucket) {
+    t->bucket[bucket] = static_cast<uint16_t>(before);
+    before += distinct[bucket];
   }
   t->state = 1;
 }
@@ -743,77 +767,92 @@ void fixed_walk(const StyledRow& row, const PixelPattern& pattern, int64_t posit
   finish_gather(&gather);
 }
 
-// The `bits` bytes of a group at `out`, in the raster's order, and back.
-inline uint64_t load_group(const uint8_t* out, int bits) {
+// The word of the fixed-point walk whose first column, `column`, has
+// position p, column by column as walk_columns decides each, in the
+// raster's order (see raster_word).
+uint64_t walked_word(const StyledRow& row, const PixelPattern& pattern, int pixels, int64_t p, int column) {
+  const int64_t wrap = pattern.period << 32;
+  const uint32_t guard = pattern.guard, clear = static_cast<uint32_t>(0u - 2u * guard);
+  const int bits = 64 / pixels;
   uint64_t v = 0;
-  switch (bits) {
-    case 1: std::memcpy(&v, out, 1); break;
-    case 2: std::memcpy(&v, out, 2); break;
-    case 4: std::memcpy(&v, out, 4); break;
-    default: std::memcpy(&v, out, 8); break;
+  for (int c = 0; c < pixels; ++c) {
+    int64_t r = p >> 32;
+    if (static_cast<uint32_t>(static_cast<uint32_t>(p) - guard) > clear)
+      r = pattern_index(pattern, static_cast<int64_t>(row_position(row, column + c)));
+    v |= static_cast<uint64_t>(pattern.colors[r]) << (64 - (c + 1) * bits);
+    p += pattern.step;
+    p += p < 0 ? wrap : 0;
+    p -= p >= wrap ? wrap : 0;
   }
-  return v;
+  return raster_word(v);
 }
 
-inline void store_group(uint8_t* out, uint64_t v, int bits) {
-  switch (bits) {
-    case 1: std::memcpy(out, &v, 1); break;
-    case 2: std::memcpy(out, &v, 2); break;
-    case 4: std::memcpy(out, &v, 4); break;
-    default: std::memcpy(out, &v, 8); break;
+// The word of the fixed-point walk at position p (see GroupTable): from
+// the table where p is clear of its breaks, else by walked_word.
+inline uint64_t group_word(const StyledRow& row, const PixelPattern& pattern, const GroupTable& groups, int64_t p,
+                           int column) {
+  int n = groups.bucket[p >> groups.shift];
+  n += p >= groups.start[n + 1];
+  while (p >= groups.start[n + 1]) ++n;  // a bucket of two breaks or more
+  const WordInterval& interval = groups.interval[n];
+  if (static_cast<uint64_t>(p) - static_cast<uint64_t>(interval.safe) <= interval.clear) return interval.word;
+  return walked_word(row, pattern, groups.pixels, p, column);
+}
+
+// Writes the bits of `mask` (in the raster's order) of the word at `out`,
+// whose row has `room` bytes from out on: a read, a mask and a write, or
+// byte by byte where the row ends inside the word, so that no byte past
+// the row is touched.
+inline void put_word(uint8_t* out, std::size_t room, uint64_t word, uint64_t mask) {
+  if (room >= 8) {
+    uint64_t old;
+    std::memcpy(&old, out, 8);
+    old = (old & ~mask) | (word & mask);
+    std::memcpy(out, &old, 8);
+    return;
   }
+  uint8_t value[8], bits[8];
+  std::memcpy(value, &word, 8);
+  std::memcpy(bits, &mask, 8);
+  for (std::size_t m = 0; m < room; ++m) out[m] = static_cast<uint8_t>((out[m] & ~bits[m]) | (value[m] & bits[m]));
 }
 
-// Writes bytes from..to of a group at `out`, the bits of `mask` from v.
-inline void put_bytes(uint8_t* out, uint64_t v, uint64_t mask, int from, int to) {
-  uint8_t value[GROUP], bits[GROUP];
-  std::memcpy(value, &v, GROUP);
-  std::memcpy(bits, &mask, GROUP);
-  for (int m = from; m <= to; ++m) out[m] = static_cast<uint8_t>((out[m] & ~bits[m]) | (value[m] & bits[m]));
-}
-
-// The fixed-point walk of columns a..b of row j group by group of the
-// raster's aligned groups of GROUP pixels, each from the group table
+// The fixed-point walk of columns a..b of row j word by word, the words
+// starting at the byte that holds column a, each from the word table
 // where its position is clear of the breaks (see GroupTable), else column
 // by column by the walk. The positions are those of the walk, exactly:
-// that of the group holding a is position less a's offset in it, each
-// next group's GROUP steps on, all modulo wrap in integers.
-template <int Forward>
+// that of the first word is position less a's offset in its byte, each
+// next word's pixels steps on, all modulo wrap in integers. The row's
+// first and last words are read, masked and written (the same word twice
+// when there is one), the others written whole.
 void grouped_walk(const StyledRow& row, const PixelPattern& pattern, const GroupTable& groups, int64_t position, int j,
                   int a, int b) {
   const int bits = k.raster.bits_per_pixel;
   const int64_t wrap = pattern.period << 32;
-  const int x = a - k.origin_x, into = x & (GROUP - 1);
-  uint8_t* const row_start = kernel_raster_row(j);
-  const uint8_t* const row_end = row_start + k.raster.row_bytes;
-  uint8_t* out = row_start + static_cast<std::size_t>(x - into) * bits / 8;
+  const std::size_t first_bit = static_cast<std::size_t>(a - k.origin_x) * bits;
+  const std::size_t end_bit = static_cast<std::size_t>(b + 1 - k.origin_x) * bits;
+  const std::size_t first_byte = first_bit >> 3;
+  const int into = static_cast<int>(first_bit & 7) / bits;
+  uint8_t* out = kernel_raster_row(j) + first_byte;
+  const std::size_t room = k.raster.row_bytes - first_byte;
   position -= groups.offset[into];
   position += position < 0 ? wrap : 0;
-  for (int g = a - into; g <= b; g += GROUP, out += bits) {
-    const int first = std::max(a - g, 0), last = std::min(b - g, GROUP - 1);
-    int n = groups.bucket[position >> groups.shift];
-    while (position >= groups.start[n + 1]) ++n;
-    if (position >= groups.safe_lo[n] && position <= groups.safe_hi[n]) {
-      const uint64_t v = groups.bytes[n];
-      if (first == 0 && last == GROUP - 1) {
-        store_group(out, v, bits);
-      } else {
-        const uint64_t mask = groups.from_mask[first] & groups.to_mask[last];
-        // Where the raster's row ends inside the group, only the row's
-        // own bytes are touched.
-        if (out + bits <= row_end) store_group(out, (load_group(out, bits) & ~mask) | (v & mask), bits);
-        else put_bytes(out, v, mask, first * bits >> 3, ((last + 1) * bits - 1) >> 3);
-      }
-    } else {
-      int64_t p = position + groups.offset[first];
-      p -= p >= wrap ? wrap : 0;
-      PixelGather gather = start_gather(j, g + first);
-      walk_columns<Forward>(row, pattern, &p, &gather, g + first, g + last);
-      finish_gather(&gather);
-    }
+  int column = a - into;
+  // Bits from the first word's start to the row's end, and its words.
+  const std::size_t span = end_bit - (first_byte << 3), words = (span + 63) >> 6;
+  const uint64_t head = ~uint64_t{0} >> (first_bit & 7), tail = ~uint64_t{0} << ((0 - span) & 63);
+  const uint64_t one = words == 1 ? ~uint64_t{0} : 0;
+  uint64_t word = group_word(row, pattern, groups, position, column);
+  put_word(out, room, word, raster_word(head & (tail | ~one)));
+  for (std::size_t w = 1; w < words; ++w) {
     position += groups.advance;
     position -= position >= wrap ? wrap : 0;
+    column += groups.pixels;
+    out += 8;
+    word = group_word(row, pattern, groups, position, column);
+    if (w + 1 < words) std::memcpy(out, &word, 8);
   }
+  put_word(out, room - (words - 1) * 8, word, raster_word(tail & (head | ~one)));
 }
 
 // Paints columns a..b of row j, whose positions all lie inside the
@@ -830,8 +869,7 @@ int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern&
   position -= position >= (pattern.period << 32) ? pattern.period << 32 : 0;
   if (groups->state == 0) build_groups(pattern, groups);
   if (groups->state == 1) {
-    if (pattern.step >= 0) grouped_walk<1>(row, pattern, *groups, position, j, a, b);
-    else grouped_walk<0>(row, pattern, *groups, position, j, a, b);
+    grouped_walk(row, pattern, *groups, position, j, a, b);
   } else {
     if (pattern.step >= 0) fixed_walk<1>(row, pattern, position, j, a, b);
     else fixed_walk<0>(row, pattern, position, j, a, b);
