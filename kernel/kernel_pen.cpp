@@ -526,6 +526,8 @@ struct WordInterval {
 struct GroupTable {
   int state = 0;        // 0: not built yet, 1: built, -1: of no use
   int pixels = 8;       // a word's pixels
+  int log_bits = 0;     // bits a pixel = 1 << log_bits
+  int byte_pixels = 8;  // a byte's pixels
   int64_t advance = 0;  // pixels x step mod wrap
   int64_t offset[8];    // k x step mod wrap, k < a byte's pixels
   int shift = 0;        // the bucket of P is P >> shift
@@ -542,14 +544,17 @@ struct GroupTable {
 // x rounded to a whole number, a tie to either side.
 inline int64_t nearest_unit(double x) { return static_cast<int64_t>(x >= 0.0 ? x + 0.5 : x - 0.5); }
 
-// Whether the runs of a styled segment change so often along a row that
-// pixel by pixel beats span by span (a change every eight pixels or more
-// often), and the colours it then needs.
+// Whether the runs of a styled segment change so often that pixel by
+// pixel beats span by span: along a row every eight pixels or more often,
+// or down a column every other row or more often (then the spans would
+// need a search for the run nearly every row), and the colours it then
+// needs.
 int pixel_pattern(const WideSegment& w, PixelPattern* pattern) {
   const LineStyle& style = *w.style;
   if (style.period > SHORT_PERIOD || !(w.length2 > 0.0)) return 0;
   const double per_column = std::fabs(w.du) * w.steps / w.length2;  // positions a column
-  if (per_column * style.run_count * 8.0 < style.period) return 0;
+  const double per_row = std::fabs(w.dv) * w.steps / w.length2;     // positions a row
+  if (per_column * style.run_count * 8.0 < style.period && per_row * style.run_count * 2.0 < style.period) return 0;
   pattern->period = style.period;
   pattern->inverse = 1.0 / style.period;
   // The walk's error: the guess's, that of the guess's own roundings
@@ -636,6 +641,9 @@ void build_groups(const PixelPattern& pattern, GroupTable* t) {
   const int bits = k.raster.bits_per_pixel;
   const int pixels = 64 / bits;
   t->pixels = pixels;
+  t->byte_pixels = 8 / bits;
+  t->log_bits = 0;
+  while ((1 << t->log_bits) < bits) ++t->log_bits;
   int64_t offset[WORD_PIXELS];  // column k's position less the first's, mod wrap
   int64_t o = 0;
   for (int c = 0; c < pixels; ++c) {
@@ -789,7 +797,7 @@ uint64_t walked_word(const StyledRow& row, const PixelPattern& pattern, int pixe
 
 // The word of the fixed-point walk at position p (see GroupTable): from
 // the table where p is clear of its breaks, else by walked_word.
-inline uint64_t group_word(const StyledRow& row, const PixelPattern& pattern, const GroupTable& groups, int64_t p,
+[[gnu::always_inline]] inline uint64_t group_word(const StyledRow& row, const PixelPattern& pattern, const GroupTable& groups, int64_t p,
                            int column) {
   int n = groups.bucket[p >> groups.shift];
   n += p >= groups.start[n + 1];
@@ -823,36 +831,41 @@ inline void put_word(uint8_t* out, std::size_t room, uint64_t word, uint64_t mas
 // by column by the walk. The positions are those of the walk, exactly:
 // that of the first word is position less a's offset in its byte, each
 // next word's pixels steps on, all modulo wrap in integers. The row's
-// first and last words are read, masked and written (the same word twice
-// when there is one), the others written whole.
-void grouped_walk(const StyledRow& row, const PixelPattern& pattern, const GroupTable& groups, int64_t position, int j,
-                  int a, int b) {
-  const int bits = k.raster.bits_per_pixel;
+// first and last words are read, masked and written, the others written
+// whole.
+[[gnu::always_inline]] inline void grouped_walk(const StyledRow& row, const PixelPattern& pattern, const GroupTable& groups, int64_t position,
+                         int j, int a, int b) {
   const int64_t wrap = pattern.period << 32;
-  const std::size_t first_bit = static_cast<std::size_t>(a - k.origin_x) * bits;
-  const std::size_t end_bit = static_cast<std::size_t>(b + 1 - k.origin_x) * bits;
+  const int x = a - k.origin_x;
+  const std::size_t first_bit = static_cast<std::size_t>(x) << groups.log_bits;
   const std::size_t first_byte = first_bit >> 3;
-  const int into = static_cast<int>(first_bit & 7) / bits;
+  const int into = x & (groups.byte_pixels - 1);
   uint8_t* out = kernel_raster_row(j) + first_byte;
-  const std::size_t room = k.raster.row_bytes - first_byte;
+  std::size_t room = k.raster.row_bytes - first_byte;  // bytes of the row from out on
   position -= groups.offset[into];
   position += position < 0 ? wrap : 0;
   int column = a - into;
-  // Bits from the first word's start to the row's end, and its words.
-  const std::size_t span = end_bit - (first_byte << 3), words = (span + 63) >> 6;
+  // Bits from the word at out to the row's end.
+  std::size_t span = (static_cast<std::size_t>(b + 1 - k.origin_x) << groups.log_bits) - (first_byte << 3);
   const uint64_t head = ~uint64_t{0} >> (first_bit & 7), tail = ~uint64_t{0} << ((0 - span) & 63);
-  const uint64_t one = words == 1 ? ~uint64_t{0} : 0;
   uint64_t word = group_word(row, pattern, groups, position, column);
-  put_word(out, room, word, raster_word(head & (tail | ~one)));
-  for (std::size_t w = 1; w < words; ++w) {
+  if (span <= 64) {
+    put_word(out, room, word, raster_word(head & tail));
+    return;
+  }
+  put_word(out, 8, word, raster_word(head));  // a later word starts in the row
+  for (;;) {
     position += groups.advance;
     position -= position >= wrap ? wrap : 0;
     column += groups.pixels;
     out += 8;
+    room -= 8;
+    span -= 64;
     word = group_word(row, pattern, groups, position, column);
-    if (w + 1 < words) std::memcpy(out, &word, 8);
+    if (span <= 64) break;
+    std::memcpy(out, &word, 8);
   }
-  put_word(out, room - (words - 1) * 8, word, raster_word(tail & (head | ~one)));
+  put_word(out, room, word, raster_word(tail));
 }
 
 // Paints columns a..b of row j, whose positions all lie inside the
@@ -860,8 +873,8 @@ void grouped_walk(const StyledRow& row, const PixelPattern& pattern, const Group
 // does not suit it: positions too large, a slope of a position a column or
 // more, a bound too coarse. `groups` is worked out on the first row that
 // may use it.
-int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, GroupTable* groups, int j,
-                    int a, int b) {
+[[gnu::always_inline]] inline int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, GroupTable* groups,
+                           int j, int a, int b) {
   const double start = g.base + a * g.slope;
   if (!pattern.fixed || !(start >= 0.0 && start < 0x1p40)) return 0;
   const int64_t whole = static_cast<int64_t>(start);
@@ -877,23 +890,11 @@ int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern&
   return 1;
 }
 
-// Paints columns a..b of row j pixel by pixel, each at the run of its own
-// position: by the fixed-point walk where the row suits it, else from the
-// guessed position where that is clear of whole numbers by its error, else
-// from row_position. The whole part mostly moves by at most one from a
-// column to the next, so its index in the pattern follows it by a step.
-// Readable form:
-//   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
-void pixel_row(const StyledPainter& painter, const PixelPattern& pattern, GroupTable* groups, int j, int a, int b) {
-  const WideSegment& w = *painter.w;
-  StyledRow row;
-  row.w = &w;
-  row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
-  const RowGuess g = row_guess(row);
-  const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
-  const int inside = (j >= painter.inner_top && j <= painter.inner_bottom) ||
-                     (std::min(pa, pb) >= g.first + g.error && std::max(pa, pb) <= g.last - g.error);
-  if (inside && fixed_pixel_row(row, g, pattern, groups, j, a, b)) return;
+// Paints columns a..b of row j pixel by pixel from the guessed position
+// where that is clear of whole numbers by its error, else from
+// row_position. The whole part mostly moves by at most one from a column
+// to the next, so its index in the pattern follows it by a step.
+void guessed_pixels(const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, int j, int a, int b) {
   const int64_t period = pattern.period;
   PixelGather gather = start_gather(j, a);
   int64_t last = -2, r = 0;  // the last whole part (none yet) and its index
@@ -915,6 +916,50 @@ void pixel_row(const StyledPainter& painter, const PixelPattern& pattern, GroupT
     gather_pixel(&gather, pattern.colors[r]);
   }
   finish_gather(&gather);
+}
+
+// Whether the guessed positions of row g lie inside the segment's by more
+// than the guess's error (unclamped, as fixed_pixel_row needs them) on
+// columns from..to of a..b, as many as there are less one at each end for
+// the rounding of finding them; checked at both ends, the position being
+// monotone in the column.
+int inside_columns(const WideSegment& w, const RowGuess& g, int a, int b, int* from, int* to) {
+  const double lo = g.first + g.error, hi = g.last - g.error;
+  double c0 = (lo - g.base) * w.guess_columns, c1 = (hi - g.base) * w.guess_columns;
+  if (c0 > c1) std::swap(c0, c1);
+  c0 = std::max(std::ceil(c0) + 1.0, static_cast<double>(a));
+  c1 = std::min(std::floor(c1) - 1.0, static_cast<double>(b));
+  if (!(c0 <= c1)) return 0;
+  *from = static_cast<int>(c0);
+  *to = static_cast<int>(c1);
+  const double p0 = g.base + *from * g.slope, p1 = g.base + *to * g.slope;
+  return std::min(p0, p1) >= lo && std::max(p0, p1) <= hi;
+}
+
+// Paints columns a..b of row j pixel by pixel, each at the run of its own
+// position: by the fixed-point walk where the row suits it, else by
+// guessed_pixels; a row of the end caps by the walk on its columns inside
+// the segment's positions and guessed_pixels on the rest.
+// Readable form:
+//   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
+void pixel_row(const StyledPainter& painter, const PixelPattern& pattern, GroupTable* groups, int j, int a, int b) {
+  const WideSegment& w = *painter.w;
+  StyledRow row;
+  row.w = &w;
+  row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
+  const RowGuess g = row_guess(row);
+  const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
+  const int inside = (j >= painter.inner_top && j <= painter.inner_bottom) ||
+                     (std::min(pa, pb) >= g.first + g.error && std::max(pa, pb) <= g.last - g.error);
+  if (inside && fixed_pixel_row(row, g, pattern, groups, j, a, b)) return;
+  int from = 0, to = 0;
+  if (!inside && pattern.fixed && inside_columns(w, g, a, b, &from, &to) &&
+      fixed_pixel_row(row, g, pattern, groups, j, from, to)) {
+    if (a < from) guessed_pixels(row, g, pattern, j, a, from - 1);
+    if (to < b) guessed_pixels(row, g, pattern, j, to + 1, b);
+    return;
+  }
+  guessed_pixels(row, g, pattern, j, a, b);
 }
 
 // Columns a..b of row j, each pixel in the run of its own position.
