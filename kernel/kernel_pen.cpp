@@ -484,65 +484,28 @@ constexpr int SHORT_PERIOD = 256;
 struct PixelPattern {
   int64_t period = 1;
   double inverse = 1.0;  // 1 / period
-  // The fixed-point walk (fixed_pixel_row): the step of the position a
-  // column in units of 2^-32, and the bound on its error from
-  // row_position in those units, plus one.
+  // The fixed-point walk (fixed_pixel_row) keeps a position modulo the
+  // period in units of 2^-64 of the period, so that it wraps as unsigned
+  // 64-bit integers do: column i of row j is at origin + j x row_step +
+  // i x step. `guard` bounds its error from row_position in those units,
+  // `near` the same bound in units of 2^-64 of a position; each plus one.
   int fixed = 0;
-  int64_t step = 0;
-  uint32_t guard = 0;
+  uint64_t origin = 0, row_step = 0, step = 0;
+  uint64_t guard = 0, near = 0;
   int colors[SHORT_PERIOD] = {};  // each within the raster's bits a pixel
   int run_count = 0;
   int run_length[KERNEL_MAX_RUNS] = {};
 };
 
-// Whole words of a row for the fixed-point walk, each written at once: 64
-// bits of the raster, 64 / bits pixels. The step being the same in every
-// row, the colours of the word whose first column has position P are those
-// of the positions (P + k step) mod wrap, k < the word's pixels, so a
-// function of P alone; it changes only where some column's position meets
-// the start of a run, at P = (start x 2^32 - k step) mod wrap: at most
-// pixels x runs breaks, between which the word is constant. A word is
-// taken from the table where P is at least the guard from every break;
-// there no column's fraction is within the guard of a run's start, and a
-// fraction within the guard of a whole number inside a run leaves the
-// column in that run whichever way it is rounded, so each pixel gets the
-// colour the walk gives it. Nearer a break, the walk works the word out
-// column by column. Readable form, for P of each word of a row:
-//   if P is clear of every break: word = the word of the interval holding P
-//   else: for k < pixels: walk one column
-//   write the row's pixels of the word; P = (P + pixels x step) mod wrap
-constexpr int WORD_PIXELS = 64;  // at one bit a pixel
-constexpr int WORD_BREAKS = WORD_PIXELS * KERNEL_MAX_RUNS;
-constexpr int WORD_BUCKETS = 2048;  // at least four a break
-
-struct WordInterval {
-  // P is clear of the breaks on either side when P - safe, unsigned, is
-  // at most `clear`.
-  int64_t safe = 0;
-  uint64_t clear = 0;
-  uint64_t word = 0;  // the word's 8 bytes in the raster's order
-};
-
-struct GroupTable {
-  int state = 0;        // 0: not built yet, 1: built, -1: of no use
-  int pixels = 8;       // a word's pixels
-  int log_bits = 0;     // bits a pixel = 1 << log_bits
-  int byte_pixels = 8;  // a byte's pixels
-  int64_t advance = 0;  // pixels x step mod wrap
-  int64_t offset[8];    // k x step mod wrap, k < a byte's pixels
-  int shift = 0;        // the bucket of P is P >> shift
-  int count = 0;        // intervals
-  // Interval n holds start[n] <= P < start[n + 1] (start[count] = wrap);
-  // bucket[m] is the interval holding m << shift or one before it (a
-  // break may lie at m << shift itself). Filled when built, not before:
-  // most segments never need them.
-  int64_t start[WORD_BREAKS + 2];
-  WordInterval interval[WORD_BREAKS + 1];
-  uint16_t bucket[WORD_BUCKETS];
-};
-
-// x rounded to a whole number, a tie to either side.
-inline int64_t nearest_unit(double x) { return static_cast<int64_t>(x >= 0.0 ? x + 0.5 : x - 0.5); }
+// Position x modulo `period` in units of 2^-64 of the period: the
+// remainder exact, its scaling rounded.
+inline uint64_t period_fraction(double x, int64_t period) {
+  const double p = static_cast<double>(period);
+  double r = std::fmod(x, p);
+  r += r < 0.0 ? p : 0.0;
+  const double scaled = r / p * 0x1p64;
+  return scaled >= 0x1p64 ? 0 : static_cast<uint64_t>(scaled);
+}
 
 // Whether the runs of a styled segment change so often that pixel by
 // pixel beats span by span: along a row every eight pixels or more often,
@@ -557,16 +520,25 @@ int pixel_pattern(const WideSegment& w, PixelPattern* pattern) {
   if (per_column * style.run_count * 8.0 < style.period && per_row * style.run_count * 2.0 < style.period) return 0;
   pattern->period = style.period;
   pattern->inverse = 1.0 / style.period;
-  // The walk's error: the guess's, that of the guess's own roundings
-  // (a small part of the guess's bound), and half a unit of 2^-32 a
-  // column over the widest row the clipping rectangle holds, each taken
-  // generously.
-  const double columns = static_cast<double>(k.clip_x2) - k.clip_x1 + 3.0;
-  const double bound = w.guess_error * (1.0 + 0x1p-8) + 0x1p-30 * columns;
-  pattern->fixed = std::fabs(w.guess_slope) < 1.0 && bound < 0x1p-4;
+  // The walk's position is the guess's affine function worked out from
+  // the page's origin. Its error: the guess's, the roundings of working
+  // it out (a small part of the guess's bound, and some units of the
+  // last place of the period for the remainders), and half a unit of
+  // 2^-64 of the period a row and a column from the origin for the
+  // rounded steps, each taken generously.
+  const double columns = std::max(std::fabs(static_cast<double>(k.clip_x1)), std::fabs(static_cast<double>(k.clip_x2)));
+  const double rows = std::max(std::fabs(static_cast<double>(k.clip_y1)), std::fabs(static_cast<double>(k.clip_y2)));
+  const double period = static_cast<double>(style.period);
+  const double bound = w.guess_error * (1.0 + 0x1p-8) + period * (0x1p-50 + 0x1p-63 * (columns + rows + 4.0));
+  const double origin = w.phase + ((0.5 - w.ends.u0) * w.du + (0.5 - w.ends.v0) * w.dv) * w.per_step;
+  const double row_step = w.dv * w.per_step;
+  pattern->fixed = bound < 0x1p-4 && std::isfinite(origin) && std::isfinite(row_step) && std::isfinite(w.guess_slope);
   if (pattern->fixed) {
-    pattern->step = nearest_unit(w.guess_slope * 0x1p32);
-    pattern->guard = static_cast<uint32_t>(bound * 0x1p32) + 2;
+    pattern->origin = period_fraction(origin, style.period);
+    pattern->row_step = period_fraction(row_step, style.period);
+    pattern->step = period_fraction(w.guess_slope, style.period);
+    pattern->guard = static_cast<uint64_t>(bound / period * 0x1p64) + 1;
+    pattern->near = static_cast<uint64_t>(bound * 0x1p64) + 1;
   }
   int q = 0;
   pattern->run_count = style.run_count;
@@ -585,6 +557,210 @@ inline int64_t pattern_index(const PixelPattern& pattern, int64_t q) {
   r += r < 0 ? period : 0;
   r -= r >= period ? period : 0;
   return r;
+}
+
+// The colour the fixed-point walk gives column i of `row` at position p:
+// that of the whole part of p, or where p is within `near` of a whole
+// number, that of row_position.
+inline int walk_color(const StyledRow& row, const PixelPattern& pattern, uint64_t p, int i) {
+  const unsigned __int128 x = static_cast<unsigned __int128>(p) * static_cast<uint64_t>(pattern.period);
+  const uint64_t fraction = static_cast<uint64_t>(x);  // of a position, in units of 2^-64
+  if (fraction + pattern.near < 2 * pattern.near)
+    return pattern.colors[pattern_index(pattern, static_cast<int64_t>(row_position(row, i)))];
+  return pattern.colors[static_cast<int>(x >> 64)];
+}
+
+// Whole words of a row for the fixed-point walk, each written at once: 64
+// bits of the raster, 64 / bits pixels. The step being the same in every
+// row, the colours of the word whose first column has position P are
+// those of the positions P + k step, k < the word's pixels, so a function
+// of P alone; it changes only where some column's position meets the
+// start of a run, at P = start - k step: at most pixels x runs breaks,
+// between which the word is constant. A word is taken from the table where
+// P is at least the guard from every break; there no column's position is
+// within the guard of a run's start, and a position within the guard of a
+// whole number inside a run leaves the column in that run whichever way it
+// is rounded, so each pixel gets the colour the walk gives it. Nearer a
+// break only the columns of that break are in doubt; where none of them
+// is written, the table's word still serves. Else the walk works the word
+// out column by column. Readable form, for P of each word of a row:
+//   if P is clear of the breaks of the columns written:
+//     word = the word of the interval holding P
+//   else: for k < pixels: walk one column
+//   write the row's pixels of the word; P += pixels x step
+constexpr int WORD_PIXELS = 64;  // at one bit a pixel
+constexpr int WORD_BREAKS = WORD_PIXELS * KERNEL_MAX_RUNS;
+constexpr int WORD_BUCKETS = 1024;  // at least two a break
+
+struct WordInterval {
+  // P is clear of the breaks on either side when P - safe is at most
+  // `clear`; else the columns of `doubtful` (bits of the word in the
+  // raster's order) are in doubt.
+  uint64_t safe = 0, clear = 0;
+  uint64_t word = 0;  // the word's 8 bytes in the raster's order
+  uint64_t doubtful = 0;
+};
+
+// The P of a bucket's first position lies in `interval`; a later P of
+// the bucket, one interval on for each of `before_next` and
+// `before_second` it is past, or when `more`, in any later one.
+struct WordBucket {
+  uint64_t before_next = 0, before_second = 0;
+  uint32_t interval = 0, more = 0;
+};
+
+struct GroupTable {
+  int state = 0;         // 0: not built yet, 1: built, -1: of no use
+  int pixels = 8;        // a word's pixels
+  int log_bits = 0;      // bits a pixel = 1 << log_bits
+  int byte_pixels = 8;   // a byte's pixels
+  uint64_t advance = 0;  // pixels x step
+  uint64_t offset[8];    // k x step, k < a byte's pixels
+  int shift = 0;         // the bucket of P is P >> shift
+  int count = 0;         // intervals
+  int words = 1;         // the most words a row has needed
+  // Interval n holds start[n] <= P < start[n + 1] (start[count] standing
+  // for 2^64, and one more after it). Filled when built, not before: most
+  // segments never need them.
+  uint64_t start[WORD_BREAKS + 3];
+  WordInterval interval[WORD_BREAKS + 1];
+  WordBucket bucket[WORD_BUCKETS];
+};
+
+// A word with the first pixel in its top bits as the raster keeps its 8
+// bytes, the first pixel's byte first; and back.
+inline uint64_t raster_word(uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
+  return v;
+}
+
+// Works out the word table of a pattern with a fixed-point walk (see
+// GroupTable). The breaks are sorted by a count over buckets and one
+// insertion pass over the few left out of order in them, so the work,
+// some thousands of operations, has few branches that depend on the
+// data; paid once a segment.
+void build_groups(const PixelPattern& pattern, GroupTable* t) {
+  const int bits = k.raster.bits_per_pixel;
+  const int pixels = 64 / bits;
+  t->pixels = pixels;
+  t->byte_pixels = 8 / bits;
+  t->log_bits = 0;
+  while ((1 << t->log_bits) < bits) ++t->log_bits;
+  uint64_t offset[WORD_PIXELS];  // column c's position less the first's
+  for (int c = 0; c < pixels; ++c) offset[c] = pattern.step * static_cast<uint64_t>(c);
+  t->advance = pattern.step * static_cast<uint64_t>(pixels);
+  std::memcpy(t->offset, offset, sizeof t->offset);
+  const auto period = static_cast<uint64_t>(pattern.period);
+  // Column c's bits lie above bit 64 - (c + 1) bits of a word.
+  const uint64_t mask = (uint64_t{1} << bits) - 1;
+  uint64_t value = 0;  // the word at P = 0
+  for (int c = 0; c < pixels; ++c) {
+    const auto index = static_cast<int>((static_cast<unsigned __int128>(offset[c]) * period) >> 64);
+    value |= static_cast<uint64_t>(pattern.colors[index]) << (64 - (c + 1) * bits);
+  }
+  // The breaks: where column c enters a run of colour `color`, the first
+  // P whose position for c is the run's start or past it.
+  struct Break {
+    uint64_t at;
+    int column, color;
+  };
+  Break breaks[WORD_BREAKS], sorted[WORD_BREAKS];
+  int n = 0;
+  t->state = -1;
+  int index = 0;
+  for (int run = 0; run < pattern.run_count; ++run) {
+    const int length = pattern.run_length[run];
+    if (length > 0) {
+      const auto start = static_cast<uint64_t>(((static_cast<unsigned __int128>(index) << 64) + period - 1) / period);
+      for (int c = 0; c < pixels; ++c) breaks[n++] = Break{start - offset[c], c, pattern.colors[index]};
+    }
+    index += length;
+  }
+  if (n == 0) return;
+  int buckets = 64, log = 6;
+  while (buckets < 2 * n && buckets < WORD_BUCKETS) buckets *= 2, ++log;
+  t->shift = 64 - log;
+  uint16_t slot[WORD_BUCKETS + 1];  // where each bucket's breaks go
+  std::memset(slot, 0, sizeof slot[0] * (buckets + 1));
+  for (int m = 0; m < n; ++m) ++slot[(breaks[m].at >> t->shift) + 1];
+  for (int bucket = 0; bucket < buckets; ++bucket) slot[bucket + 1] = static_cast<uint16_t>(slot[bucket + 1] + slot[bucket]);
+  for (int m = 0; m < n; ++m) sorted[slot[breaks[m].at >> t->shift]++] = breaks[m];
+  for (int m = 1; m < n; ++m) {  // only breaks of one bucket are out of order
+    const Break b = sorted[m];
+    int at = m;
+    for (; at > 0 && sorted[at - 1].at > b.at; --at) sorted[at] = sorted[at - 1];
+    sorted[at] = b;
+  }
+  // The intervals: a new one at each break past the one before; breaks at
+  // P = 0 and any at the same P change the word of the interval they
+  // start. `columns[m]` holds the columns of the breaks at start[m] and
+  // `distinct` counts the intervals starting in each bucket after its
+  // first P.
+  uint64_t columns[WORD_BREAKS + 1];
+  uint16_t* const distinct = slot;
+  std::memset(distinct, 0, sizeof distinct[0] * buckets);
+  int last = 0;  // the interval being filled
+  t->start[0] = 0;
+  t->interval[0].word = raster_word(value);
+  columns[0] = 0;
+  for (int m = 0; m < n; ++m) {
+    const Break& b = sorted[m];
+    const int fresh = b.at != t->start[last];
+    last += fresh;
+    t->start[last] = b.at;
+    columns[last] = fresh ? 0 : columns[last];
+    distinct[b.at >> t->shift] = static_cast<uint16_t>(distinct[b.at >> t->shift] + fresh);
+    const int place = 64 - (b.column + 1) * bits;
+    columns[last] |= mask << place;
+    value = (value & ~(mask << place)) | static_cast<uint64_t>(b.color) << place;
+    t->interval[last].word = raster_word(value);
+  }
+  const int count = last + 1;
+  t->count = count;
+  t->start[count] = t->start[count + 1] = ~uint64_t{0};
+  // The intervals round the wrap: from the one at 0 when a break lies
+  // there, else from the first break, the last interval then running on
+  // into the first. Each is clear of its breaks at least the guard inside
+  // its ends. Where both its neighbours are longer than the guard, no
+  // other break is that near, and near its ends only the columns of the
+  // breaks there are in doubt. Lengths are modulo 2^64, 0 standing for all
+  // of it.
+  const uint64_t guard = pattern.guard;
+  const int first = sorted[0].at == 0 ? 0 : 1, cycle = count - first;
+  uint64_t length[WORD_BREAKS + 1];
+  for (int c = 0; c < cycle; ++c) length[c] = t->start[first + (c + 1 < cycle ? c + 1 : 0)] - t->start[first + c];
+  for (int c = 0; c < cycle; ++c) {
+    WordInterval& interval = t->interval[first + c];
+    const int next = c + 1 < cycle ? c + 1 : 0, before = c > 0 ? c - 1 : cycle - 1;
+    const int wide = length[c] - 1 >= 2 * guard - 1;
+    interval.safe = wide ? t->start[first + c] + guard : t->start[first + next];  // never clear
+    interval.clear = wide ? length[c] - 2 * guard : 0;
+    const int alone = (length[before] - 1 >= guard) & (length[next] - 1 >= guard);
+    interval.doubtful = alone ? raster_word(columns[first + c] | columns[first + next]) : ~uint64_t{0};
+  }
+  if (first == 1) {
+    const uint64_t word = t->interval[0].word;
+    t->interval[0] = t->interval[count - 1];
+    t->interval[0].word = word;
+  }
+  // The buckets: the intervals starting before each one's first P, and
+  // whether one or more start after it in the bucket.
+  int before = 0;
+  for (int bucket = 0; bucket < buckets; ++bucket) {
+    const uint64_t from = static_cast<uint64_t>(bucket) << t->shift;
+    const int inside = distinct[bucket];
+    const int exact = (inside > 0) & (t->start[before + 1] == from);
+    const int later = inside - exact;
+    WordBucket& entry = t->bucket[bucket];
+    entry.interval = static_cast<uint32_t>(before + exact);
+    // Without a break of their own, all ones (by a mask: a branch here
+    // would be taken at random).
+    entry.before_next = (t->start[before + exact + 1] - 1) | (0 - static_cast<uint64_t>(later < 1));
+    entry.before_second = (t->start[before + exact + 2] - 1) | (0 - static_cast<uint64_t>(later < 2));
+    entry.more = later > 2;
+    before += inside;
+  }
+  t->state = 1;
 }
 
 // The pixels of one raster row gathered one by one into bytes, each byte
@@ -624,186 +800,45 @@ inline void finish_gather(PixelGather* gather) {
   if (mask) *gather->out = static_cast<uint8_t>((*gather->out & ~mask) | gather->gathered);
 }
 
-// A word with the first pixel in its top bits as the raster keeps its 8
-// bytes, the first pixel's byte first; and back.
-inline uint64_t raster_word(uint64_t v) {
-  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
-  return v;
+// The fixed-point position of column i of row j (see PixelPattern).
+inline uint64_t fixed_position(const PixelPattern& pattern, int j, int i) {
+  return pattern.origin + static_cast<uint64_t>(static_cast<int64_t>(j)) * pattern.row_step +
+         static_cast<uint64_t>(static_cast<int64_t>(i)) * pattern.step;
 }
 
-// Works out the word table of a pattern with a fixed-point walk (see
-// GroupTable). The breaks are sorted by a count over buckets and one
-// insertion pass over the few left out of order in them, so the work,
-// some thousands of operations, has few branches that depend on the
-// data; paid once a segment.
-void build_groups(const PixelPattern& pattern, GroupTable* t) {
-  const int64_t wrap = pattern.period << 32;
-  const int bits = k.raster.bits_per_pixel;
-  const int pixels = 64 / bits;
-  t->pixels = pixels;
-  t->byte_pixels = 8 / bits;
-  t->log_bits = 0;
-  while ((1 << t->log_bits) < bits) ++t->log_bits;
-  int64_t offset[WORD_PIXELS];  // column k's position less the first's, mod wrap
-  int64_t o = 0;
-  for (int c = 0; c < pixels; ++c) {
-    offset[c] = o;
-    o += pattern.step;
-    o += o < 0 ? wrap : 0;
-    o -= o >= wrap ? wrap : 0;
-  }
-  t->advance = o;
-  std::memcpy(t->offset, offset, sizeof t->offset);
-  // Column c's bits lie above bit 64 - (c + 1) bits of a word.
-  const uint64_t mask = (uint64_t{1} << bits) - 1;
-  uint64_t value = 0;  // the word at P = 0
-  for (int c = 0; c < pixels; ++c)
-    value |= static_cast<uint64_t>(pattern.colors[offset[c] >> 32]) << (64 - (c + 1) * bits);
-  // The breaks: where column c enters a run of colour `color`.
-  struct Break {
-    int64_t at;
-    int column, color;
-  };
-  Break breaks[WORD_BREAKS], sorted[WORD_BREAKS];
-  int n = 0;
-  t->state = -1;
-  int index = 0;
-  for (int run = 0; run < pattern.run_count; ++run) {
-    const int length = pattern.run_length[run];
-    if (length > 0) {
-      for (int c = 0; c < pixels; ++c) {
-        int64_t at = (static_cast<int64_t>(index) << 32) - offset[c];
-        at += at < 0 ? wrap : 0;
-        breaks[n++] = Break{at, c, pattern.colors[index]};
-      }
-    }
-    index += length;
-  }
-  if (n == 0) return;
-  int buckets = 64, log = 6;
-  while (buckets < 4 * n) buckets *= 2, ++log;
-  int whole = 0;  // wrap <= 2^(32 + whole)
-  while ((int64_t{1} << whole) < pattern.period) ++whole;
-  t->shift = 32 + whole - log;
-  const int used = static_cast<int>((wrap - 1) >> t->shift) + 1;
-  uint16_t first[WORD_BUCKETS + 1];  // where each bucket's breaks go
-  std::memset(first, 0, sizeof first[0] * (used + 1));
-  for (int m = 0; m < n; ++m) ++first[(breaks[m].at >> t->shift) + 1];
-  for (int bucket = 0; bucket < used; ++bucket) first[bucket + 1] += first[bucket];
-  for (int m = 0; m < n; ++m) sorted[first[breaks[m].at >> t->shift]++] = breaks[m];
-  for (int m = 1; m < n; ++m) {  // only breaks of one bucket are out of order
-    const Break b = sorted[m];
-    int at = m;
-    for (; at > 0 && sorted[at - 1].at > b.at; --at) sorted[at] = sorted[at - 1];
-    sorted[at] = b;
-  }
-  // The intervals: a new one at each break past the one before; breaks at
-  // P = 0 and any at the same P change the word of the interval they
-  // start. `distinct` counts the intervals starting in each bucket.
-  uint16_t* const distinct = first;
-  std::memset(distinct, 0, sizeof distinct[0] * used);
-  int last = 0;  // the interval being filled
-  t->start[0] = 0;
-  t->interval[0].word = raster_word(value);
-  for (int m = 0; m < n; ++m) {
-    const Break& b = sorted[m];
-    const int fresh = b.at != t->start[last];
-    last += fresh;
-    t->start[last] = b.at;
-    distinct[b.at >> t->shift] = static_cast<uint16_t>(distinct[b.at >> t->shift] + fresh);
-    const int place = 64 - (b.column + 1) * bits;
-    value = (value & ~(mask << place)) | static_cast<uint64_t>(b.color) << place;
-    t->interval[last].word = raster_word(value);
-  }
-  t->count = last + 1;
-  t->start[t->count] = wrap;
-  // Each interval is clear of its breaks at least the guard inside them;
-  // the first one continues the last round the wrap unless a break lies
-  // at 0.
-  const int64_t first_at = sorted[0].at, guard = pattern.guard;
-  for (int m = 0; m < t->count; ++m) {
-    const int64_t left = m > 0 ? t->start[m] : first_at == 0 ? 0 : t->start[t->count - 1] - wrap;
-    const int64_t right = m + 1 < t->count ? t->start[m + 1] : first_at + wrap;
-    const int64_t lo = left + guard, hi = right - guard;
-    t->interval[m].safe = hi >= lo ? lo : wrap;  // P < wrap: never clear
-    t->interval[m].clear = hi >= lo ? static_cast<uint64_t>(hi - lo) : 0;
-  }
-  int before = 0;
-  for (int bucket = 0; bucket < used; ++bucket) {
-    t->bucket[bucket] = static_cast<uint16_t>(before);
-    before += distinct[bucket];
-  }
-  t->state = 1;
-}
-
-// Columns a..b of the fixed-point walk (see fixed_walk), one by one,
-// `position` moved past them.
-template <int Forward>
-inline void walk_columns(const StyledRow& row, const PixelPattern& pattern, int64_t* position, PixelGather* gather, int a,
-                         int b) {
-  const int64_t wrap = pattern.period << 32, step = pattern.step;
-  const uint32_t guard = pattern.guard;
-  // The fraction is clear of whole numbers when guard <= fraction <=
-  // 2^32 - guard, that is when fraction - guard, unsigned, is at most
-  // 2^32 - 2 guard.
-  const uint32_t clear = static_cast<uint32_t>(0u - 2u * guard);
-  int64_t p = *position;
-  for (int i = a; i <= b; ++i) {
-    int64_t r = p >> 32;
-    if (static_cast<uint32_t>(static_cast<uint32_t>(p) - guard) > clear)
-      r = pattern_index(pattern, static_cast<int64_t>(row_position(row, i)));
-    gather_pixel(gather, pattern.colors[r]);
-    p += step;
-    if (Forward) p -= p >= wrap ? wrap : 0;
-    else p += p < 0 ? wrap : 0;
-  }
-  *position = p;
-}
-
-// Paints columns a..b of row j pixel by pixel from `position`, that of
-// column a in 32.32 fixed point reduced modulo the period: its whole part
-// is the pattern index and a column's step an addition (rising when
-// Forward, else falling). Its error from row_position, that of the guess
-// plus half a unit of the fixed point a column, is within pattern.guard
-// units; where the fraction is closer than that to a whole number,
-// row_position decides. Readable form:
+// Paints columns a..b of row j pixel by pixel by the fixed-point walk.
+// Readable form:
 //   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
-template <int Forward>
-void fixed_walk(const StyledRow& row, const PixelPattern& pattern, int64_t position, int j, int a, int b) {
+void fixed_walk(const StyledRow& row, const PixelPattern& pattern, int j, int a, int b) {
   PixelGather gather = start_gather(j, a);
-  walk_columns<Forward>(row, pattern, &position, &gather, a, b);
+  uint64_t p = fixed_position(pattern, j, a);
+  for (int i = a; i <= b; ++i, p += pattern.step) gather_pixel(&gather, walk_color(row, pattern, p, i));
   finish_gather(&gather);
 }
 
 // The word of the fixed-point walk whose first column, `column`, has
-// position p, column by column as walk_columns decides each, in the
-// raster's order (see raster_word).
-uint64_t walked_word(const StyledRow& row, const PixelPattern& pattern, int pixels, int64_t p, int column) {
-  const int64_t wrap = pattern.period << 32;
-  const uint32_t guard = pattern.guard, clear = static_cast<uint32_t>(0u - 2u * guard);
+// position p, column by column, in the raster's order (see raster_word).
+uint64_t walked_word(const StyledRow& row, const PixelPattern& pattern, int pixels, uint64_t p, int column) {
   const int bits = 64 / pixels;
   uint64_t v = 0;
-  for (int c = 0; c < pixels; ++c) {
-    int64_t r = p >> 32;
-    if (static_cast<uint32_t>(static_cast<uint32_t>(p) - guard) > clear)
-      r = pattern_index(pattern, static_cast<int64_t>(row_position(row, column + c)));
-    v |= static_cast<uint64_t>(pattern.colors[r]) << (64 - (c + 1) * bits);
-    p += pattern.step;
-    p += p < 0 ? wrap : 0;
-    p -= p >= wrap ? wrap : 0;
-  }
+  for (int c = 0; c < pixels; ++c, p += pattern.step)
+    v |= static_cast<uint64_t>(walk_color(row, pattern, p, column + c)) << (64 - (c + 1) * bits);
   return raster_word(v);
 }
 
-// The word of the fixed-point walk at position p (see GroupTable): from
-// the table where p is clear of its breaks, else by walked_word.
-[[gnu::always_inline]] inline uint64_t group_word(const StyledRow& row, const PixelPattern& pattern, const GroupTable& groups, int64_t p,
-                           int column) {
-  int n = groups.bucket[p >> groups.shift];
-  n += p >= groups.start[n + 1];
-  while (p >= groups.start[n + 1]) ++n;  // a bucket of two breaks or more
+// The word of the fixed-point walk at position p whose bits `mask` (in
+// the raster's order) are written (see GroupTable): from the table where
+// p is clear of the breaks of those columns, else by walked_word.
+[[gnu::always_inline]] inline uint64_t group_word(const StyledRow& row, const PixelPattern& pattern,
+                                                  const GroupTable& groups, uint64_t p, int column, uint64_t mask) {
+  const WordBucket& bucket = groups.bucket[p >> groups.shift];
+  int n = static_cast<int>(bucket.interval) + (p > bucket.before_next) + (p > bucket.before_second);
+  if (bucket.more) {
+    n = static_cast<int>(bucket.interval);
+    while (n + 1 < groups.count && p >= groups.start[n + 1]) ++n;
+  }
   const WordInterval& interval = groups.interval[n];
-  if (static_cast<uint64_t>(p) - static_cast<uint64_t>(interval.safe) <= interval.clear) return interval.word;
+  if ((p - interval.safe <= interval.clear) | ((interval.doubtful & mask) == 0)) return interval.word;
   return walked_word(row, pattern, groups.pixels, p, column);
 }
 
@@ -827,67 +862,56 @@ inline void put_word(uint8_t* out, std::size_t room, uint64_t word, uint64_t mas
 
 // The fixed-point walk of columns a..b of row j word by word, the words
 // starting at the byte that holds column a, each from the word table
-// where its position is clear of the breaks (see GroupTable), else column
-// by column by the walk. The positions are those of the walk, exactly:
-// that of the first word is position less a's offset in its byte, each
-// next word's pixels steps on, all modulo wrap in integers. The row's
-// first and last words are read, masked and written, the others written
-// whole.
-[[gnu::always_inline]] inline void grouped_walk(const StyledRow& row, const PixelPattern& pattern, const GroupTable& groups, int64_t position,
-                         int j, int a, int b) {
-  const int64_t wrap = pattern.period << 32;
+// (see GroupTable). The positions are those of the walk, exactly: that of
+// the first word is a's less a's offset in its byte, each next word's
+// pixels steps on, all modulo 2^64. Each word is read, masked to the
+// row's bits and written. A segment's rows mostly need the same number of
+// words or one less, at random, so every row writes as many as the most
+// any row of the segment has needed, those past its end with no bits:
+// a loop whose count changes from row to row would end at random.
+[[gnu::always_inline]] inline void grouped_walk(const StyledRow& row, const PixelPattern& pattern, GroupTable* groups,
+                                                int j, int a, int b) {
   const int x = a - k.origin_x;
-  const std::size_t first_bit = static_cast<std::size_t>(x) << groups.log_bits;
+  const std::size_t first_bit = static_cast<std::size_t>(x) << groups->log_bits;
   const std::size_t first_byte = first_bit >> 3;
-  const int into = x & (groups.byte_pixels - 1);
+  const int into = x & (groups->byte_pixels - 1);
   uint8_t* out = kernel_raster_row(j) + first_byte;
   std::size_t room = k.raster.row_bytes - first_byte;  // bytes of the row from out on
-  position -= groups.offset[into];
-  position += position < 0 ? wrap : 0;
+  uint64_t position = fixed_position(pattern, j, a) - groups->offset[into];
   int column = a - into;
-  // Bits from the word at out to the row's end.
-  std::size_t span = (static_cast<std::size_t>(b + 1 - k.origin_x) << groups.log_bits) - (first_byte << 3);
-  const uint64_t head = ~uint64_t{0} >> (first_bit & 7), tail = ~uint64_t{0} << ((0 - span) & 63);
-  uint64_t word = group_word(row, pattern, groups, position, column);
-  if (span <= 64) {
-    put_word(out, room, word, raster_word(head & tail));
-    return;
-  }
-  put_word(out, 8, word, raster_word(head));  // a later word starts in the row
-  for (;;) {
-    position += groups.advance;
-    position -= position >= wrap ? wrap : 0;
-    column += groups.pixels;
+  // Bits from the word at out to the row's end, and the words they need.
+  std::size_t span = (static_cast<std::size_t>(b + 1 - k.origin_x) << groups->log_bits) - (first_byte << 3);
+  const int words = static_cast<int>((span + 63) >> 6);
+  groups->words = std::max(groups->words, words);
+  uint64_t head = ~uint64_t{0} >> (first_bit & 7);
+  for (int n = 0; n < groups->words; ++n) {
+    // The row's bits of this word: from its start (or a's on the first)
+    // to the row's end, none past it.
+    const std::size_t end = std::min<std::size_t>(span, 64);
+    const uint64_t mask = raster_word(head & (~uint64_t{0} << ((64 - end) & 63)) & (0 - static_cast<uint64_t>(end > 0)));
+    const uint64_t word = group_word(row, pattern, *groups, position, column, mask);
+    if (room < 8) {
+      put_word(out, room, word, mask);
+      break;
+    }
+    put_word(out, 8, word, mask);
+    head = ~uint64_t{0};
+    span -= end;
+    position += groups->advance;
+    column += groups->pixels;
     out += 8;
     room -= 8;
-    span -= 64;
-    word = group_word(row, pattern, groups, position, column);
-    if (span <= 64) break;
-    std::memcpy(out, &word, 8);
   }
-  put_word(out, room, word, raster_word(tail));
 }
 
 // Paints columns a..b of row j, whose positions all lie inside the
-// segment's, by the fixed-point walk; 0 (nothing painted) when the row
-// does not suit it: positions too large, a slope of a position a column or
-// more, a bound too coarse. `groups` is worked out on the first row that
-// may use it.
-[[gnu::always_inline]] inline int fixed_pixel_row(const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, GroupTable* groups,
-                           int j, int a, int b) {
-  const double start = g.base + a * g.slope;
-  if (!pattern.fixed || !(start >= 0.0 && start < 0x1p40)) return 0;
-  const int64_t whole = static_cast<int64_t>(start);
-  int64_t position = (pattern_index(pattern, whole) << 32) + nearest_unit((start - static_cast<double>(whole)) * 0x1p32);
-  position -= position >= (pattern.period << 32) ? pattern.period << 32 : 0;
+// segment's, by the fixed-point walk: word by word from the word table,
+// worked out on the first row that may use it, else pixel by pixel.
+[[gnu::always_inline]] inline void fixed_pixel_row(const StyledRow& row, const PixelPattern& pattern,
+                                                   GroupTable* groups, int j, int a, int b) {
   if (groups->state == 0) build_groups(pattern, groups);
-  if (groups->state == 1) {
-    grouped_walk(row, pattern, *groups, position, j, a, b);
-  } else {
-    if (pattern.step >= 0) fixed_walk<1>(row, pattern, position, j, a, b);
-    else fixed_walk<0>(row, pattern, position, j, a, b);
-  }
-  return 1;
+  if (groups->state == 1) grouped_walk(row, pattern, groups, j, a, b);
+  else fixed_walk(row, pattern, j, a, b);
 }
 
 // Paints columns a..b of row j pixel by pixel from the guessed position
@@ -919,10 +943,9 @@ void guessed_pixels(const StyledRow& row, const RowGuess& g, const PixelPattern&
 }
 
 // Whether the guessed positions of row g lie inside the segment's by more
-// than the guess's error (unclamped, as fixed_pixel_row needs them) on
-// columns from..to of a..b, as many as there are less one at each end for
-// the rounding of finding them; checked at both ends, the position being
-// monotone in the column.
+// than the guess's error on columns from..to of a..b, as many as there
+// are less one at each end for the rounding of finding them; checked at
+// both ends, the position being monotone in the column.
 int inside_columns(const WideSegment& w, const RowGuess& g, int a, int b, int* from, int* to) {
   const double lo = g.first + g.error, hi = g.last - g.error;
   double c0 = (lo - g.base) * w.guess_columns, c1 = (hi - g.base) * w.guess_columns;
@@ -937,24 +960,26 @@ int inside_columns(const WideSegment& w, const RowGuess& g, int a, int b, int* f
 }
 
 // Paints columns a..b of row j pixel by pixel, each at the run of its own
-// position: by the fixed-point walk where the row suits it, else by
-// guessed_pixels; a row of the end caps by the walk on its columns inside
-// the segment's positions and guessed_pixels on the rest.
-// Readable form:
+// position: rows inside the segment's positions by the fixed-point walk
+// where the pattern suits it, the rows of the end caps by the walk on
+// their columns inside the segment's positions and guessed_pixels on the
+// rest. Readable form:
 //   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
 void pixel_row(const StyledPainter& painter, const PixelPattern& pattern, GroupTable* groups, int j, int a, int b) {
   const WideSegment& w = *painter.w;
   StyledRow row;
   row.w = &w;
   row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
+  if (pattern.fixed && j >= painter.inner_top && j <= painter.inner_bottom) {
+    fixed_pixel_row(row, pattern, groups, j, a, b);
+    return;
+  }
   const RowGuess g = row_guess(row);
   const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
-  const int inside = (j >= painter.inner_top && j <= painter.inner_bottom) ||
-                     (std::min(pa, pb) >= g.first + g.error && std::max(pa, pb) <= g.last - g.error);
-  if (inside && fixed_pixel_row(row, g, pattern, groups, j, a, b)) return;
-  int from = 0, to = 0;
-  if (!inside && pattern.fixed && inside_columns(w, g, a, b, &from, &to) &&
-      fixed_pixel_row(row, g, pattern, groups, j, from, to)) {
+  const int inside = std::min(pa, pb) >= g.first + g.error && std::max(pa, pb) <= g.last - g.error;
+  int from = a, to = b;
+  if (pattern.fixed && (inside || inside_columns(w, g, a, b, &from, &to))) {
+    fixed_pixel_row(row, pattern, groups, j, from, to);
     if (a < from) guessed_pixels(row, g, pattern, j, a, from - 1);
     if (to < b) guessed_pixels(row, g, pattern, j, to + 1, b);
     return;
