@@ -618,7 +618,6 @@ struct GroupTable {
   uint64_t offset[8];    // k x step, k < a byte's pixels
   int shift = 0;         // the bucket of P is P >> shift
   int count = 0;         // intervals
-  int words = 1;         // the most words a row has needed
   // Interval n holds start[n] <= P < start[n + 1] (start[count] standing
   // for 2^64, and one more after it). Filled when built, not before: most
   // segments never need them.
@@ -864,44 +863,39 @@ inline void put_word(uint8_t* out, std::size_t room, uint64_t word, uint64_t mas
 // starting at the byte that holds column a, each from the word table
 // (see GroupTable). The positions are those of the walk, exactly: that of
 // the first word is a's less a's offset in its byte, each next word's
-// pixels steps on, all modulo 2^64. Each word is read, masked to the
-// row's bits and written. A segment's rows mostly need the same number of
-// words or one less, at random, so every row writes as many as the most
-// any row of the segment has needed, those past its end with no bits:
-// a loop whose count changes from row to row would end at random.
-[[gnu::always_inline]] inline void grouped_walk(const StyledRow& row, const PixelPattern& pattern, GroupTable* groups,
-                                                int j, int a, int b) {
+// pixels steps on, all modulo 2^64. The row's first and last words are
+// read, masked and written, the others written whole.
+[[gnu::always_inline]] inline void grouped_walk(const StyledRow& row, const PixelPattern& pattern,
+                                                const GroupTable& groups, int j, int a, int b) {
   const int x = a - k.origin_x;
-  const std::size_t first_bit = static_cast<std::size_t>(x) << groups->log_bits;
+  const std::size_t first_bit = static_cast<std::size_t>(x) << groups.log_bits;
   const std::size_t first_byte = first_bit >> 3;
-  const int into = x & (groups->byte_pixels - 1);
+  const int into = x & (groups.byte_pixels - 1);
   uint8_t* out = kernel_raster_row(j) + first_byte;
   std::size_t room = k.raster.row_bytes - first_byte;  // bytes of the row from out on
-  uint64_t position = fixed_position(pattern, j, a) - groups->offset[into];
+  uint64_t position = fixed_position(pattern, j, a) - groups.offset[into];
   int column = a - into;
-  // Bits from the word at out to the row's end, and the words they need.
-  std::size_t span = (static_cast<std::size_t>(b + 1 - k.origin_x) << groups->log_bits) - (first_byte << 3);
-  const int words = static_cast<int>((span + 63) >> 6);
-  groups->words = std::max(groups->words, words);
-  uint64_t head = ~uint64_t{0} >> (first_bit & 7);
-  for (int n = 0; n < groups->words; ++n) {
-    // The row's bits of this word: from its start (or a's on the first)
-    // to the row's end, none past it.
-    const std::size_t end = std::min<std::size_t>(span, 64);
-    const uint64_t mask = raster_word(head & (~uint64_t{0} << ((64 - end) & 63)) & (0 - static_cast<uint64_t>(end > 0)));
-    const uint64_t word = group_word(row, pattern, *groups, position, column, mask);
-    if (room < 8) {
-      put_word(out, room, word, mask);
-      break;
-    }
-    put_word(out, 8, word, mask);
-    head = ~uint64_t{0};
-    span -= end;
-    position += groups->advance;
-    column += groups->pixels;
+  // Bits from the word at out to the row's end.
+  std::size_t span = (static_cast<std::size_t>(b + 1 - k.origin_x) << groups.log_bits) - (first_byte << 3);
+  const uint64_t head = ~uint64_t{0} >> (first_bit & 7), tail = ~uint64_t{0} << ((0 - span) & 63);
+  if (span <= 64) {
+    const uint64_t mask = raster_word(head & tail);
+    put_word(out, room, group_word(row, pattern, groups, position, column, mask), mask);
+    return;
+  }
+  // The first word lies wholly in the row: a later one starts in it.
+  put_word(out, 8, group_word(row, pattern, groups, position, column, raster_word(head)), raster_word(head));
+  for (;;) {
+    position += groups.advance;
+    column += groups.pixels;
     out += 8;
     room -= 8;
+    span -= 64;
+    if (span <= 64) break;
+    const uint64_t word = group_word(row, pattern, groups, position, column, ~uint64_t{0});
+    std::memcpy(out, &word, 8);
   }
+  put_word(out, room, group_word(row, pattern, groups, position, column, raster_word(tail)), raster_word(tail));
 }
 
 // Paints columns a..b of row j, whose positions all lie inside the
@@ -910,7 +904,7 @@ inline void put_word(uint8_t* out, std::size_t room, uint64_t word, uint64_t mas
 [[gnu::always_inline]] inline void fixed_pixel_row(const StyledRow& row, const PixelPattern& pattern,
                                                    GroupTable* groups, int j, int a, int b) {
   if (groups->state == 0) build_groups(pattern, groups);
-  if (groups->state == 1) grouped_walk(row, pattern, groups, j, a, b);
+  if (groups->state == 1) grouped_walk(row, pattern, *groups, j, a, b);
   else fixed_walk(row, pattern, j, a, b);
 }
 
