@@ -953,6 +953,36 @@ int inside_columns(const WideSegment& w, const RowGuess& g, int a, int b, int* f
   return std::min(p0, p1) >= lo && std::max(p0, p1) <= hi;
 }
 
+// Paints columns a..b of row j, which lie at one end of a row of the end
+// caps, as guessed_pixels would. A column whose guessed position lies
+// past an end of the segment's by more than the guess's error lies past
+// it in row_position too, which then clamps it to exactly that end's
+// position: such columns are filled in its colour at once, the rest
+// painted pixel by pixel. Each end's clamped columns lie before or after
+// the rest, found by the slope, moved in by a column for its rounding and
+// checked at the last one.
+void end_pixels(const WideSegment& w, const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, int j,
+                int a, int b) {
+  for (const double end : {g.first, g.last}) {
+    const int low = end == g.first;
+    const double bound = low ? end - g.error : end + g.error;
+    const double at = (bound - g.base) * w.guess_columns;  // where the guess meets the bound
+    const int before = (g.slope > 0.0) == (low == 1);     // the clamped columns come first
+    int from = a, to = b;
+    if (before) to = static_cast<int>(std::clamp(std::floor(at) - 1.0, a - 1.0, static_cast<double>(b)));
+    else from = static_cast<int>(std::clamp(std::ceil(at) + 1.0, static_cast<double>(a), b + 1.0));
+    if (from > to) continue;
+    const double p = g.base + (before ? to : from) * g.slope;
+    if (!(low ? p < bound : p > bound) || !(end >= 0.0 && end < 0x1p52)) continue;
+    const int color = pattern.colors[pattern_index(pattern, static_cast<int64_t>(end))];
+    kernel_fill_row(kernel_raster_row(j), k.raster.bits_per_pixel, from - k.origin_x, to - k.origin_x,
+                    kernel_fill_byte(color, k.raster.bits_per_pixel));
+    if (before) a = to + 1;
+    else b = from - 1;
+  }
+  if (a <= b) guessed_pixels(row, g, pattern, j, a, b);
+}
+
 // Paints columns a..b of row j pixel by pixel, each at the run of its own
 // position: rows inside the segment's positions by the fixed-point walk
 // where the pattern suits it, the rows of the end caps by the walk on
@@ -974,11 +1004,11 @@ void pixel_row(const StyledPainter& painter, const PixelPattern& pattern, GroupT
   int from = a, to = b;
   if (pattern.fixed && (inside || inside_columns(w, g, a, b, &from, &to))) {
     fixed_pixel_row(row, pattern, groups, j, from, to);
-    if (a < from) guessed_pixels(row, g, pattern, j, a, from - 1);
-    if (to < b) guessed_pixels(row, g, pattern, j, to + 1, b);
+    if (a < from) end_pixels(w, row, g, pattern, j, a, from - 1);
+    if (to < b) end_pixels(w, row, g, pattern, j, to + 1, b);
     return;
   }
-  guessed_pixels(row, g, pattern, j, a, b);
+  end_pixels(w, row, g, pattern, j, a, b);
 }
 
 // Columns a..b of row j, each pixel in the run of its own position.
