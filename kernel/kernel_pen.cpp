@@ -596,17 +596,17 @@ struct WordInterval {
   // P is clear of the breaks on either side when P - safe is at most
   // `clear`; else the columns of `doubtful` (bits of the word in the
   // raster's order) are in doubt.
-  uint64_t safe = 0, clear = 0;
-  uint64_t word = 0;  // the word's 8 bytes in the raster's order
-  uint64_t doubtful = 0;
+  uint64_t safe, clear;
+  uint64_t word;  // the word's 8 bytes in the raster's order
+  uint64_t doubtful;
 };
 
 // The P of a bucket's first position lies in `interval`; a later P of
 // the bucket, one interval on for each of `before_next` and
 // `before_second` it is past, or when `more`, in any later one.
 struct WordBucket {
-  uint64_t before_next = 0, before_second = 0;
-  uint32_t interval = 0, more = 0;
+  uint64_t before_next, before_second;
+  uint32_t interval, more;
 };
 
 struct GroupTable {
@@ -619,8 +619,9 @@ struct GroupTable {
   int shift = 0;         // the bucket of P is P >> shift
   int count = 0;         // intervals
   // Interval n holds start[n] <= P < start[n + 1] (start[count] standing
-  // for 2^64, and one more after it). Filled when built, not before: most
-  // segments never need them.
+  // for 2^64, and one more after it). Filled when built, not before (none
+  // of the three is set up by the table's constructor): most segments
+  // never need them.
   uint64_t start[WORD_BREAKS + 3];
   WordInterval interval[WORD_BREAKS + 1];
   WordBucket bucket[WORD_BUCKETS];
