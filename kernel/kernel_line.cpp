@@ -158,41 +158,229 @@ void walk_run(Walk* walk, int64_t count, uint8_t fill) {
   walk->position += count;
 }
 
-// A solid walk from its first step to its last, each step's minor offset
-// found from the step's index rather than from an error term carried from
-// the step before, so that no step waits for the previous one: step i lies
-// m(i) = floor((2 minor i + major) / (2 major)) along the minor axis, which
-// is the top bits of i K + 2^39 with K = ceil(minor 2^40 / major). Exact
-// for major <= 2^19: i K / 2^40 exceeds i minor / major by less than
-// 2^19 / 2^40 = 2^-21, short of the 1 / (2 major) >= 2^-20 between a
-// fraction of denominator 2 major and the next whole number. `m0` is the
-// minor offset of `first_step`, where the walk's row and column are.
+// Solid walks. A solid walk sets every step from its first to its last in
+// one colour, so it need not go step by step: each step, or each row of
+// steps, is found from where the walk starts rather than from the step
+// before, so that no store waits on the one before it.
+//
+// Step i of a segment lies m(i) = floor((2 minor i + major) / (2 major))
+// along the minor axis, and row k of an x-major segment (k >= 1) starts at
+// step t(k) = floor((major (2 k - 1) + 2 minor - 1) / (2 minor)), the first
+// step with m(i) >= k. Both are quotients floor(N / d) of a numerator that
+// grows by the same amount each step or row, so the walks carry N / d as a
+// fixed-point number of 40 fraction bits and take the whole part:
+// - Short walks (d < 256, every segment up to 127 pixels across) multiply N
+//   by RECIPROCALS[d] = ceil(2^40 / d) = (2^40 + e) / d, 0 <= e < d. Then
+//   N RECIPROCALS[d] / 2^40 exceeds N / d by N e / (d 2^40) < N / 2^40,
+//   which is below 1 / d while N d < 2^40 (d < 2^8 and N < 2^29 here), and
+//   N / d is never within 1 / d below the next whole number: the whole part
+//   is exact, with no division.
+// - Longer y-major walks (major <= 2^19) step by K = ceil(minor 2^40 /
+//   major) from (i K + 2^39) / 2^40: after i <= 2^19 steps it exceeds
+//   (2 minor i + major) / (2 major) by less than 2^19 / 2^40 = 2^-21, short
+//   of the 1 / (2 major) >= 2^-20 between a fraction of denominator
+//   2 major and the next whole number.
+// Longer x-major walks carry the error term from row to row.
 constexpr int FIXED_SHIFT = 40;
 constexpr int64_t FIXED_MAJOR_LIMIT = int64_t{1} << 19;
+constexpr uint64_t FIXED_ONE = uint64_t{1} << FIXED_SHIFT;
+constexpr int64_t SHORT_DIVISOR_LIMIT = 256;
 
-template <int Bits, bool XMajor>
-void walk_solid(const Walk& walk, int64_t first_step, int64_t m0, int64_t major, int64_t minor, uint8_t fill) {
-  const uint64_t slope =
-      major > 0 ? ((static_cast<uint64_t>(minor) << FIXED_SHIFT) + static_cast<uint64_t>(major) - 1) /
-                      static_cast<uint64_t>(major)
-                : 0;
-  uint64_t offset = static_cast<uint64_t>(first_step) * slope + (uint64_t{1} << (FIXED_SHIFT - 1)) -
-                    (static_cast<uint64_t>(m0) << FIXED_SHIFT);
+struct Reciprocals {
+  uint64_t of[SHORT_DIVISOR_LIMIT] = {};
+};
+
+constexpr Reciprocals make_reciprocals() {
+  Reciprocals table;
+  for (uint64_t d = 1; d < SHORT_DIVISOR_LIMIT; ++d) table.of[d] = (FIXED_ONE + d - 1) / d;
+  return table;
+}
+
+constexpr Reciprocals RECIPROCALS = make_reciprocals();
+
+// What a solid walk needs: where its first step lies in the raster, which
+// way it goes, and the segment it walks.
+struct SolidWalk {
+  uint8_t* pixels = nullptr;
+  std::size_t row_bytes = 0;
+  std::size_t raster_bytes = 0;  // row_bytes x height
+  std::size_t row = 0;           // byte offset of the row of the first step
+  unsigned x = 0;                // its column
+  std::size_t step_row = 0;      // +row_bytes or -row_bytes (wrapping)
+  bool forward = true;           // the column grows along the walk
+  int64_t first = 0;             // index of the first step set along the segment
+  int64_t count = 0;             // steps set
+  int64_t m0 = 0;                // minor offset of the first step
+  int64_t major = 0, minor = 0;  // the segment's extents
+  uint8_t fill = 0;              // the colour in every pixel position of a byte
+};
+
+// How a solid walk changes the bits of a pixel it sets: or'ed in when the
+// colour has every bit set, cleared for colour 0, merged otherwise.
+enum FillMode { FILL_SET, FILL_CLEAR, FILL_MERGE };
+
+FillMode fill_mode(uint8_t fill) { return fill == 0xFF ? FILL_SET : fill == 0 ? FILL_CLEAR : FILL_MERGE; }
+
+template <FillMode Mode, typename T>
+inline T apply_fill(T value, T mask, T fill) {
+  if constexpr (Mode == FILL_SET) return static_cast<T>(value | mask);
+  else if constexpr (Mode == FILL_CLEAR) return static_cast<T>(value & ~mask);
+  else return static_cast<T>(value ^ ((value ^ fill) & mask));
+}
+
+// Bits set from the top of a 64-bit word: TOP_BITS[n] has its n top bits set.
+struct TopBits {
+  uint64_t of[65] = {};
+};
+
+constexpr TopBits make_top_bits() {
+  TopBits table;
+  for (int n = 1; n <= 64; ++n) table.of[n] = ~uint64_t{0} << (64 - n);
+  return table;
+}
+
+constexpr TopBits TOP_BITS = make_top_bits();
+
+// The longest run of pixels a window of 8 bytes takes from any bit of its
+// first byte.
+constexpr int64_t WINDOW_BITS = 57;
+
+// An x-major walk with short rows: each row's run of steps set at once in
+// the 8 bytes from the byte of its first pixel, the row starts found from
+// RECIPROCALS[2 minor]. The caller makes sure that every run fits in that
+// window (ceil(major / minor) x Bits <= WINDOW_BITS) and that every window
+// lies in the raster.
+template <int Bits, FillMode Mode, bool Forward>
+void walk_rows_short(const SolidWalk& walk) {
+  const uint64_t reciprocal = RECIPROCALS.of[2 * walk.minor];
+  const uint64_t step = static_cast<uint64_t>(2 * walk.major) * reciprocal;
+  // Fixed-point start of the row after the first step's: t(m0 + 1).
+  uint64_t next_start = static_cast<uint64_t>(walk.major * (2 * walk.m0 + 1) + 2 * walk.minor - 1) * reciprocal;
+  const uint64_t end = static_cast<uint64_t>(walk.first + walk.count);
+  uint64_t start = static_cast<uint64_t>(walk.first);
+  // Bit offset of step i's pixel in its row, as base + i Bits going right
+  // and base - i Bits going left (the run then starts at its last step).
+  const uint64_t base = Forward ? (walk.x - static_cast<uint64_t>(walk.first)) * Bits
+                                : (walk.x + 1 + static_cast<uint64_t>(walk.first)) * Bits;
+  uint64_t row_bit = static_cast<uint64_t>(walk.row) * 8 + base;
+  const uint64_t step_row_bits = static_cast<uint64_t>(walk.step_row) * 8;
+  const uint64_t fill = walk.fill * uint64_t{0x0101010101010101};
   uint8_t* const pixels = walk.pixels;
-  if constexpr (XMajor) {
-    unsigned x = walk.x;
-    for (int64_t n = walk.count; n > 0; --n) {
-      store<Bits>(pixels, walk.row + static_cast<std::size_t>(offset >> FIXED_SHIFT) * walk.step_row, x, fill);
-      offset += slope;
-      x += walk.step_x;
+  do {
+    const uint64_t stop = std::min(next_start >> FIXED_SHIFT, end);
+    const uint64_t bit = Forward ? row_bit + start * Bits : row_bit - stop * Bits;
+    const uint64_t mask = __builtin_bswap64(TOP_BITS.of[(stop - start) * Bits] >> (bit & 7));
+    uint8_t* const window = pixels + (bit >> 3);
+    uint64_t value;
+    std::memcpy(&value, window, sizeof value);
+    value = apply_fill<Mode>(value, mask, fill);
+    std::memcpy(window, &value, sizeof value);
+    start = stop;
+    next_start += step;
+    row_bit += step_row_bits;
+  } while (start < end);
+}
+
+// An x-major walk of any rows, a row at a time with the span fill. With the
+// Bresenham error e at its first step (0 <= e < 2 major), the first row
+// holds ceil((2 major - e) / (2 minor)) of its steps; after that, with
+// 2 major = Q 2 minor + R, each row holds Q steps, or Q + 1 when the error
+// at its first step is below R, and the error moves by the difference.
+template <int Bits>
+void walk_rows_any(const SolidWalk& walk) {
+  const int64_t increment = 2 * walk.minor, limit = 2 * walk.major;
+  const int64_t q = limit / increment, r = limit % increment;
+  // The error of the first step: 2 minor first + major - 2 major m0.
+  const int64_t error0 = 2 * walk.minor * walk.first + walk.major - limit * walk.m0;
+  int64_t run = (limit - error0 + increment - 1) / increment;
+  int64_t error = error0 + run * increment - limit;
+  std::size_t row = walk.row;
+  int64_t x = walk.x, left = walk.count;
+  for (;;) {
+    run = std::min(run, left);
+    const int64_t first = walk.forward ? x : x - run + 1;
+    kernel_fill_row(walk.pixels + row, Bits, static_cast<int>(first), static_cast<int>(first + run - 1), walk.fill);
+    left -= run;
+    if (left == 0) return;
+    x = walk.forward ? x + run : x - run;
+    row += walk.step_row;
+    const bool longer = error < r;
+    run = q + longer;
+    error += (longer ? increment : 0) - r;
+  }
+}
+
+template <int Bits, FillMode Mode>
+void walk_rows_short_mode(const SolidWalk& walk) {
+  if (walk.forward) walk_rows_short<Bits, Mode, true>(walk);
+  else walk_rows_short<Bits, Mode, false>(walk);
+}
+
+template <int Bits>
+void walk_solid_rows(const SolidWalk& walk) {
+  if (walk.minor == 0) {
+    // A single row.
+    const int64_t x = walk.x, last = walk.forward ? x + walk.count - 1 : x - walk.count + 1;
+    kernel_fill_row(walk.pixels + walk.row, Bits, static_cast<int>(std::min(x, last)),
+                    static_cast<int>(std::max(x, last)), walk.fill);
+    return;
+  }
+  // The rows lie between the first step's and the one count - 1 rows on;
+  // the window of the lowest must end in the raster.
+  const std::size_t lowest =
+      walk.step_row == walk.row_bytes ? walk.row + static_cast<std::size_t>(walk.count - 1) * walk.row_bytes : walk.row;
+  if (2 * walk.minor < SHORT_DIVISOR_LIMIT && walk.major <= walk.minor * (WINDOW_BITS / Bits) &&
+      lowest + walk.row_bytes + 7 <= walk.raster_bytes) {
+    switch (fill_mode(walk.fill)) {
+      case FILL_SET: return walk_rows_short_mode<Bits, FILL_SET>(walk);
+      case FILL_CLEAR: return walk_rows_short_mode<Bits, FILL_CLEAR>(walk);
+      case FILL_MERGE: return walk_rows_short_mode<Bits, FILL_MERGE>(walk);
     }
+  }
+  walk_rows_any<Bits>(walk);
+}
+
+// A y-major walk, a step at a time: the column of each step is the whole
+// part of one fixed-point number, x + floor(f) going right and
+// x - floor(f) = floor(x + 1 - 2^-40 - f) going left, for the minor offset
+// f of the step (from the first step's) in units of 2^-40.
+template <int Bits, FillMode Mode>
+void walk_columns(const SolidWalk& walk, uint64_t offset, uint64_t slope) {
+  constexpr unsigned top = 0xFFu & (0xFFu << (8 - Bits));  // the first pixel of a byte
+  uint64_t column = (static_cast<uint64_t>(walk.x) << FIXED_SHIFT) + (walk.forward ? offset : FIXED_ONE - 1 - offset);
+  const uint64_t step = walk.forward ? slope : uint64_t{0} - slope;
+  uint8_t* const pixels = walk.pixels;
+  const std::size_t step_row = walk.step_row;
+  std::size_t row = walk.row;
+  for (int64_t n = walk.count; n > 0; --n) {
+    const unsigned bit = static_cast<unsigned>(column >> FIXED_SHIFT) * Bits;
+    uint8_t* const byte = pixels + row + (bit >> 3);
+    if constexpr (Bits == 8) *byte = walk.fill;
+    else *byte = apply_fill<Mode, uint8_t>(*byte, static_cast<uint8_t>(top >> (bit & 7)), walk.fill);
+    column += step;
+    row += step_row;
+  }
+}
+
+template <int Bits>
+void walk_solid_columns(const SolidWalk& walk) {
+  // The minor offset of the first step, f = N / (2 major) - m0 for
+  // N = 2 minor first + major, and its growth a step.
+  uint64_t offset = 0, slope = 0;
+  if (2 * walk.major < SHORT_DIVISOR_LIMIT) {
+    const uint64_t reciprocal = RECIPROCALS.of[2 * walk.major];
+    slope = static_cast<uint64_t>(2 * walk.minor) * reciprocal;
+    offset = static_cast<uint64_t>(2 * walk.minor * walk.first + walk.major) * reciprocal;
   } else {
-    std::size_t row = walk.row;
-    for (int64_t n = walk.count; n > 0; --n) {
-      store<Bits>(pixels, row, walk.x + static_cast<unsigned>(offset >> FIXED_SHIFT) * walk.step_x, fill);
-      offset += slope;
-      row += walk.step_row;
-    }
+    slope = ((static_cast<uint64_t>(walk.minor) << FIXED_SHIFT) + static_cast<uint64_t>(walk.major) - 1) /
+            static_cast<uint64_t>(walk.major);
+    offset = static_cast<uint64_t>(walk.first) * slope + FIXED_ONE / 2;
+  }
+  offset -= static_cast<uint64_t>(walk.m0) << FIXED_SHIFT;
+  switch (fill_mode(walk.fill)) {
+    case FILL_SET: return walk_columns<Bits, FILL_SET>(walk, offset, slope);
+    case FILL_CLEAR: return walk_columns<Bits, FILL_CLEAR>(walk, offset, slope);
+    case FILL_MERGE: return walk_columns<Bits, FILL_MERGE>(walk, offset, slope);
   }
 }
 
@@ -222,12 +410,12 @@ constexpr WalkSteps WALK_STEPS[4][2] = {
     {walk_steps<4, false>, walk_steps<4, true>},
     {walk_steps<8, false>, walk_steps<8, true>},
 };
-using WalkSolid = void (*)(const Walk&, int64_t, int64_t, int64_t, int64_t, uint8_t);
+using WalkSolid = void (*)(const SolidWalk&);
 constexpr WalkSolid WALK_SOLID[4][2] = {
-    {walk_solid<1, false>, walk_solid<1, true>},
-    {walk_solid<2, false>, walk_solid<2, true>},
-    {walk_solid<4, false>, walk_solid<4, true>},
-    {walk_solid<8, false>, walk_solid<8, true>},
+    {walk_solid_columns<1>, walk_solid_rows<1>},
+    {walk_solid_columns<2>, walk_solid_rows<2>},
+    {walk_solid_columns<4>, walk_solid_rows<4>},
+    {walk_solid_columns<8>, walk_solid_rows<8>},
 };
 
 int depth_index(int bits_per_pixel) {
@@ -310,7 +498,21 @@ void walk_line(const PixelSegment& s, const StrokePen& pen) {
   walk.position = s.base + first_step - s.first;
   const int depth = depth_index(k.raster.bits_per_pixel);
   if ((!pen.style || pen.style->run_count == 0) && major <= FIXED_MAJOR_LIMIT) {
-    WALK_SOLID[depth][x_major](walk, first_step, m0, major, minor, kernel_fill_byte(pen.color, k.raster.bits_per_pixel));
+    SolidWalk solid;
+    solid.pixels = walk.pixels;
+    solid.row_bytes = k.raster.row_bytes;
+    solid.raster_bytes = k.raster.row_bytes * static_cast<std::size_t>(k.raster.height);
+    solid.row = walk.row;
+    solid.x = walk.x;
+    solid.step_row = walk.step_row;
+    solid.forward = sx > 0;
+    solid.first = first_step;
+    solid.count = walk.count;
+    solid.m0 = m0;
+    solid.major = major;
+    solid.minor = minor;
+    solid.fill = kernel_fill_byte(pen.color, k.raster.bits_per_pixel);
+    WALK_SOLID[depth][x_major](solid);
     return;
   }
   WALK_STEPS[depth][x_major](&walk, pen);
