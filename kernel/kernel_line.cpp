@@ -418,9 +418,8 @@ constexpr WalkSolid WALK_SOLID[4][2] = {
     {walk_solid_columns<8>, walk_solid_rows<8>},
 };
 
-int depth_index(int bits_per_pixel) {
-  return bits_per_pixel == 1 ? 0 : bits_per_pixel == 2 ? 1 : bits_per_pixel == 4 ? 2 : 3;
-}
+// 0, 1, 2, 3 for 1, 2, 4, 8 bits a pixel.
+int depth_index(int bits_per_pixel) { return __builtin_ctz(static_cast<unsigned>(bits_per_pixel)); }
 
 // A one-pixel segment from page pixel (x0, y0) to page pixel (x1, y1) whose
 // steps from `first` on are set; step `first` takes the pattern position
@@ -441,26 +440,31 @@ void walk_line(const PixelSegment& s, const StrokePen& pen) {
   const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
   const bool x_major = adx >= ady;
   const int64_t major = x_major ? adx : ady, minor = x_major ? ady : adx;
-  const int64_t major0 = x_major ? s.x0 : s.y0, minor0 = x_major ? s.y0 : s.x0;
-  const int major_sign = x_major ? sx : sy, minor_sign = x_major ? sy : sx;
-  const int64_t major_lo = x_major ? k.clip_x1 : k.clip_y1, major_hi = x_major ? k.clip_x2 : k.clip_y2;
-  const int64_t minor_lo = x_major ? k.clip_y1 : k.clip_x1, minor_hi = x_major ? k.clip_y2 : k.clip_x2;
 
-  Wide i_lo = 0, i_hi = 0, numerator = 0;
+  Wide i_lo = 0, i_hi = 0;
   int64_t m0 = 0;
-  if (s.x0 >= k.clip_x1 && s.x0 <= k.clip_x2 && s.x1 >= k.clip_x1 && s.x1 <= k.clip_x2 &&
-      s.y0 >= k.clip_y1 && s.y0 <= k.clip_y2 && s.y1 >= k.clip_y1 && s.y1 <= k.clip_y2) {
+  // Offsets from the clipping rectangle's first column and row, unsigned,
+  // so that one comparison finds both sides.
+  const uint64_t clip_width = static_cast<uint64_t>(k.clip_x2 - k.clip_x1);
+  const uint64_t clip_height = static_cast<uint64_t>(k.clip_y2 - k.clip_y1);
+  const bool outside = (static_cast<uint64_t>(s.x0 - k.clip_x1) > clip_width) |
+                       (static_cast<uint64_t>(s.x1 - k.clip_x1) > clip_width) |
+                       (static_cast<uint64_t>(s.y0 - k.clip_y1) > clip_height) |
+                       (static_cast<uint64_t>(s.y1 - k.clip_y1) > clip_height);
+  if (!outside) {
     // Both ends inside the clipping rectangle, so every step is: the bounds
     // below come to first..major, and the numbers are small enough for 64
     // bits (the most common case, without the wide divisions).
+    if (s.first > major) return;
     i_lo = s.first;
     i_hi = major;
-    if (i_lo > i_hi) return;
-    const int64_t narrow_numerator = 2 * minor * s.first + major;
-    numerator = narrow_numerator;
-    // Below 2 x major (a segment's first step) the quotient is 0.
-    m0 = major > 0 && narrow_numerator >= 2 * major ? narrow_numerator / (2 * major) : 0;
+    // The first step is 0 or 1, and m(1) = 1 exactly when 2 minor >= major.
+    m0 = s.first && 2 * minor >= major ? 1 : 0;
   } else {
+    const int64_t major0 = x_major ? s.x0 : s.y0, minor0 = x_major ? s.y0 : s.x0;
+    const int major_sign = x_major ? sx : sy, minor_sign = x_major ? sy : sx;
+    const int64_t major_lo = x_major ? k.clip_x1 : k.clip_y1, major_hi = x_major ? k.clip_x2 : k.clip_y2;
+    const int64_t minor_lo = x_major ? k.clip_y1 : k.clip_x1, minor_hi = x_major ? k.clip_y2 : k.clip_x2;
     // Steps whose major coordinate is inside. A segment within one pixel
     // (major 0) has the single step 0.
     i_lo = major_sign > 0 ? major_lo - major0 : major0 - major_hi;
@@ -478,43 +482,48 @@ void walk_line(const PixelSegment& s, const StrokePen& pen) {
       i_hi = std::min<Wide>(i_hi, ceil_div(twice_major * (m_hi + 1) - major, twice_minor) - 1);
     }
     if (i_lo > i_hi) return;
-    numerator = 2 * static_cast<Wide>(minor) * i_lo + major;
+    const Wide numerator = 2 * static_cast<Wide>(minor) * i_lo + major;
     m0 = major > 0 ? static_cast<int64_t>(floor_div(numerator, 2 * static_cast<Wide>(major))) : 0;
   }
   // From here on every number is within the walk's 64 bits.
   const int64_t first_step = static_cast<int64_t>(i_lo);
+  const int64_t count = static_cast<int64_t>(i_hi - i_lo) + 1;
   const int64_t x = s.x0 + sx * (x_major ? first_step : m0);
   const int64_t y = s.y0 + sy * (x_major ? m0 : first_step);
-  Walk walk;
-  walk.pixels = k.raster.pixels;
-  walk.row = static_cast<std::size_t>(y - k.origin_y) * k.raster.row_bytes;
-  walk.x = static_cast<unsigned>(x - k.origin_x);
-  walk.error = static_cast<int64_t>(numerator - 2 * static_cast<Wide>(major) * m0);
-  walk.increment = 2 * minor;
-  walk.limit = 2 * major;
-  walk.step_x = static_cast<unsigned>(sx);
-  walk.step_row = sy > 0 ? k.raster.row_bytes : std::size_t(0) - k.raster.row_bytes;
-  walk.count = static_cast<int64_t>(i_hi - i_lo) + 1;
-  walk.position = s.base + first_step - s.first;
+  const std::size_t row_bytes = k.raster.row_bytes;
+  const std::size_t row = static_cast<std::size_t>(y - k.origin_y) * row_bytes;
+  const std::size_t step_row = sy > 0 ? row_bytes : std::size_t(0) - row_bytes;
   const int depth = depth_index(k.raster.bits_per_pixel);
   if ((!pen.style || pen.style->run_count == 0) && major <= FIXED_MAJOR_LIMIT) {
-    SolidWalk solid;
-    solid.pixels = walk.pixels;
-    solid.row_bytes = k.raster.row_bytes;
-    solid.raster_bytes = k.raster.row_bytes * static_cast<std::size_t>(k.raster.height);
-    solid.row = walk.row;
-    solid.x = walk.x;
-    solid.step_row = walk.step_row;
-    solid.forward = sx > 0;
-    solid.first = first_step;
-    solid.count = walk.count;
-    solid.m0 = m0;
-    solid.major = major;
-    solid.minor = minor;
-    solid.fill = kernel_fill_byte(pen.color, k.raster.bits_per_pixel);
+    const SolidWalk solid{
+        .pixels = k.raster.pixels,
+        .row_bytes = row_bytes,
+        .raster_bytes = row_bytes * static_cast<std::size_t>(k.raster.height),
+        .row = row,
+        .x = static_cast<unsigned>(x - k.origin_x),
+        .step_row = step_row,
+        .forward = sx > 0,
+        .first = first_step,
+        .count = count,
+        .m0 = m0,
+        .major = major,
+        .minor = minor,
+        .fill = kernel_fill_byte(pen.color, k.raster.bits_per_pixel),
+    };
     WALK_SOLID[depth][x_major](solid);
     return;
   }
+  Walk walk;
+  walk.pixels = k.raster.pixels;
+  walk.row = row;
+  walk.x = static_cast<unsigned>(x - k.origin_x);
+  walk.error = static_cast<int64_t>(2 * static_cast<Wide>(minor) * first_step + major - 2 * static_cast<Wide>(major) * m0);
+  walk.increment = 2 * minor;
+  walk.limit = 2 * major;
+  walk.step_x = static_cast<unsigned>(sx);
+  walk.step_row = step_row;
+  walk.count = count;
+  walk.position = s.base + first_step - s.first;
   WALK_STEPS[depth][x_major](&walk, pen);
 }
 
@@ -533,8 +542,10 @@ void move_to_device(double u, double v);
 void line_to_device(double u, double v) {
   if (!k.point_valid) return move_to_device(u, v);
   double u0 = k.point_u, v0 = k.point_v, u1 = u, v1 = v;
-  kernel_clamp_to_range(&u0, &v0);
-  kernel_clamp_to_range(&u1, &v1);
+  if (!k.world_mode) {
+    kernel_clamp_to_range(&u0, &v0);
+    kernel_clamp_to_range(&u1, &v1);
+  }
   kernel_stroke(DeviceSegment{u0, v0, u1, v1}, kernel_current_pen(), &k.phase, k.path_open);
   advance_point(u, v);
 }
@@ -602,48 +613,26 @@ double steps_modulo(const DeviceSegment& s, double wrap) {
 
 }  // namespace
 
-void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* phase, int continues) {
-  const LineStyle* style = pen.style && pen.style->run_count > 0 ? pen.style : nullptr;
-  // The position only matters modulo the period of a style; a solid path
-  // keeps it modulo 2^40 pixels, so that it stays a whole number a style
-  // taken up on the way can continue from.
-  const int64_t wrap = style ? style->period : int64_t(1) << 40;
-  if (!std::isfinite(segment.u0) || !std::isfinite(segment.v0) || !std::isfinite(segment.u1) ||
-      !std::isfinite(segment.v1))
-    return;
-  if (pen.width <= 1) {
-    const bool near = std::fabs(segment.u0) <= KERNEL_WALK_LIMIT && std::fabs(segment.v0) <= KERNEL_WALK_LIMIT &&
-                      std::fabs(segment.u1) <= KERNEL_WALK_LIMIT && std::fabs(segment.v1) <= KERNEL_WALK_LIMIT;
-    if (!near) {
-      // Beyond 64-bit integers: the same walk with integers of any size.
-      FarWalk far;
-      far.x0 = std::floor(segment.u0);
-      far.y0 = std::floor(segment.v0);
-      far.x1 = std::floor(segment.u1);
-      far.y1 = std::floor(segment.v1);
-      far.first = continues ? 1 : 0;
-      far.wrap = wrap;
-      far.base = static_cast<int64_t>(std::floor(*phase)) % wrap;
-      const int64_t steps = kernel_walk_far(far, pen);
-      *phase = static_cast<double>((far.base + steps + 1 - far.first + wrap) % wrap);
-      return;
-    }
-    PixelSegment pixels;
-    pixels.x0 = floor_near(segment.u0);
-    pixels.y0 = floor_near(segment.v0);
-    pixels.x1 = floor_near(segment.u1);
-    pixels.y1 = floor_near(segment.v1);
-    pixels.first = continues ? 1 : 0;
-    pixels.base = std::fabs(*phase) <= KERNEL_WALK_LIMIT ? floor_near(*phase)
-                                                         : static_cast<int64_t>(std::floor(*phase));
-    if (k.raster.pixels) walk_line(pixels, pen);
-    // The steps of the walk, exactly, modulo the wrap.
-    const int64_t steps = std::max(std::abs(pixels.x1 - pixels.x0), std::abs(pixels.y1 - pixels.y0));
-    *phase = static_cast<double>(path_position(pixels.base, steps, pixels.first, wrap));
-    return;
-  }
-  // A wide pen: the part kept starts where the whole segment's pattern has
-  // got to, and the path goes on by the whole segment's length.
+namespace {
+
+// A one-pixel segment with an end beyond 64-bit integers: the same walk
+// with integers of any size.
+void stroke_far(const DeviceSegment& segment, const StrokePen& pen, double* phase, int continues, int64_t wrap) {
+  FarWalk far;
+  far.x0 = std::floor(segment.u0);
+  far.y0 = std::floor(segment.v0);
+  far.x1 = std::floor(segment.u1);
+  far.y1 = std::floor(segment.v1);
+  far.first = continues ? 1 : 0;
+  far.wrap = wrap;
+  far.base = static_cast<int64_t>(std::floor(*phase)) % wrap;
+  const int64_t steps = kernel_walk_far(far, pen);
+  *phase = static_cast<double>((far.base + steps + 1 - far.first + wrap) % wrap);
+}
+
+// A wide pen: the part kept starts where the whole segment's pattern has
+// got to, and the path goes on by the whole segment's length.
+void stroke_wide(const DeviceSegment& segment, const StrokePen& pen, double* phase, int64_t wrap) {
   DeviceSegment cut = segment;
   if (cut_segment(&cut, KERNEL_COORDINATE_LIMIT) && k.raster.pixels) {
     const double skipped = steps_modulo(DeviceSegment{segment.u0, segment.v0, cut.u0, cut.v0}, wrap);
@@ -651,6 +640,36 @@ void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* p
     kernel_wide_segment(cut, pen, std::fmod(*phase + skipped, static_cast<double>(wrap)), steps);
   }
   *phase = std::fmod(*phase + steps_modulo(segment, wrap), static_cast<double>(wrap));
+}
+
+}  // namespace
+
+void kernel_stroke(const DeviceSegment& segment, const StrokePen& pen, double* phase, int continues) {
+  const LineStyle* style = pen.style && pen.style->run_count > 0 ? pen.style : nullptr;
+  // The position only matters modulo the period of a style; a solid path
+  // keeps it modulo 2^40 pixels, so that it stays a whole number a style
+  // taken up on the way can continue from.
+  const int64_t wrap = style ? style->period : int64_t(1) << 40;
+  // Positions within the walk limit are finite; the test for it comes
+  // first, as nearly every one-pixel segment passes it.
+  const bool near = std::fabs(segment.u0) <= KERNEL_WALK_LIMIT && std::fabs(segment.v0) <= KERNEL_WALK_LIMIT &&
+                    std::fabs(segment.u1) <= KERNEL_WALK_LIMIT && std::fabs(segment.v1) <= KERNEL_WALK_LIMIT;
+  if (!near && (!std::isfinite(segment.u0) || !std::isfinite(segment.v0) || !std::isfinite(segment.u1) ||
+                !std::isfinite(segment.v1)))
+    return;
+  if (pen.width > 1) return stroke_wide(segment, pen, phase, wrap);
+  if (!near) return stroke_far(segment, pen, phase, continues, wrap);
+  PixelSegment pixels;
+  pixels.x0 = floor_near(segment.u0);
+  pixels.y0 = floor_near(segment.v0);
+  pixels.x1 = floor_near(segment.u1);
+  pixels.y1 = floor_near(segment.v1);
+  pixels.first = continues ? 1 : 0;
+  pixels.base = std::fabs(*phase) <= KERNEL_WALK_LIMIT ? floor_near(*phase) : static_cast<int64_t>(std::floor(*phase));
+  if (k.raster.pixels) walk_line(pixels, pen);
+  // The steps of the walk, exactly, modulo the wrap.
+  const int64_t steps = std::max(std::abs(pixels.x1 - pixels.x0), std::abs(pixels.y1 - pixels.y0));
+  *phase = static_cast<double>(path_position(pixels.base, steps, pixels.first, wrap));
 }
 
 void kernel_stroke_segment(const DeviceSegment& segment, int color) {
