@@ -169,10 +169,11 @@ void walk_run(Walk* walk, int64_t count, uint8_t fill) {
 // step with m(i) >= k. Both are quotients floor(N / d) of a numerator that
 // grows by the same amount each step or row, so the walks carry N / d as a
 // fixed-point number of 40 fraction bits and take the whole part:
-// - Short walks (d < 256, every segment up to 127 pixels across) multiply N
-//   by RECIPROCALS[d] = ceil(2^40 / d) = (2^40 + e) / d, 0 <= e < d. Then
+// - Short walks (d < 256: y-major walks of up to 127 steps, x-major ones of
+//   up to 127 rows) multiply N by RECIPROCALS[d] = ceil(2^40 / d)
+//   = (2^40 + e) / d, 0 <= e < d. Then
 //   N RECIPROCALS[d] / 2^40 exceeds N / d by N e / (d 2^40) < N / 2^40,
-//   which is below 1 / d while N d < 2^40 (d < 2^8 and N < 2^29 here), and
+//   which is below 1 / d while N d < 2^40 (d < 2^8 and N < 2^22 here), and
 //   N / d is never within 1 / d below the next whole number: the whole part
 //   is exact, with no division.
 // - Longer y-major walks (major <= 2^19) step by K = ceil(minor 2^40 /
@@ -197,6 +198,17 @@ constexpr Reciprocals make_reciprocals() {
 }
 
 constexpr Reciprocals RECIPROCALS = make_reciprocals();
+
+// The property the walks rely on: RECIPROCALS[d] d = 2^40 + e, 0 <= e < d.
+constexpr bool reciprocals_hold() {
+  for (uint64_t d = 1; d < SHORT_DIVISOR_LIMIT; ++d) {
+    const uint64_t product = RECIPROCALS.of[d] * d;
+    if (product < FIXED_ONE || product - FIXED_ONE >= d) return false;
+  }
+  return true;
+}
+
+static_assert(reciprocals_hold());
 
 // What a solid walk needs: where its first step lies in the raster, which
 // way it goes, and the segment it walks.
@@ -241,6 +253,16 @@ constexpr TopBits make_top_bits() {
 
 constexpr TopBits TOP_BITS = make_top_bits();
 
+constexpr bool top_bits_hold() {
+  for (int n = 0; n <= 64; ++n) {
+    const uint64_t bits = TOP_BITS.of[n];
+    if (__builtin_popcountll(bits) != n || (n > 0 && (bits >> 63) == 0) || (n < 64 && (bits << n) != 0)) return false;
+  }
+  return true;
+}
+
+static_assert(top_bits_hold());
+
 // The longest run of pixels a window of 8 bytes takes from any bit of its
 // first byte.
 constexpr int64_t WINDOW_BITS = 57;
@@ -249,7 +271,9 @@ constexpr int64_t WINDOW_BITS = 57;
 // the 8 bytes from the byte of its first pixel, the row starts found from
 // RECIPROCALS[2 minor]. The caller makes sure that every run fits in that
 // window (ceil(major / minor) x Bits <= WINDOW_BITS) and that every window
-// lies in the raster.
+// lies in the raster. Plain form:
+//   for each row k from m0 on: set steps max(first, t(k)) .. min(last,
+//   t(k + 1) - 1), a run of columns in that row.
 template <int Bits, FillMode Mode, bool Forward>
 void walk_rows_short(const SolidWalk& walk) {
   const uint64_t reciprocal = RECIPROCALS.of[2 * walk.minor];
@@ -343,7 +367,8 @@ void walk_solid_rows(const SolidWalk& walk) {
 // A y-major walk, a step at a time: the column of each step is the whole
 // part of one fixed-point number, x + floor(f) going right and
 // x - floor(f) = floor(x + 1 - 2^-40 - f) going left, for the minor offset
-// f of the step (from the first step's) in units of 2^-40.
+// f of the step (from the first step's) in units of 2^-40. Plain form:
+//   for each step i from first on: set (x0 + sx m(i), y0 + sy i).
 template <int Bits, FillMode Mode>
 void walk_columns(const SolidWalk& walk, uint64_t offset, uint64_t slope) {
   constexpr unsigned top = 0xFFu & (0xFFu << (8 - Bits));  // the first pixel of a byte
