@@ -47,17 +47,30 @@ void draw_node(EntityNode* node, int attributes, Sweep sweep) {
   }
 }
 
+// Entities drawn between two asks for a key after the first: the poll costs
+// more than a short line, and sixteen entities of any kind take a small part
+// of the terminal's own quiet time (key_waiting_throttled).
+constexpr int KEY_POLL_INTERVAL = 16;
+
 // One sweep from the oldest node round to the head. 0 when a key stopped it.
+// The keyboard is asked after the first entity and then after every
+// KEY_POLL_INTERVAL entities, never after the last; a nested walk that a key
+// stopped stops this one at once.
 int sweep_list(EntityNode* list, int attributes, Sweep sweep) {
   EntityNode* const first = list->next;
   EntityNode* node = first;
+  int until_poll = 1;
   for (;;) {
     draw_node(node, attributes, sweep);
     node = node->next;
     if (node == first) return 1;
-    if (key_waiting_throttled()) {
-      print_aborted = 1;
-      return 0;
+    if (print_aborted) return 0;
+    if (--until_poll == 0) {
+      until_poll = KEY_POLL_INTERVAL;
+      if (key_waiting_throttled()) {
+        print_aborted = 1;
+        return 0;
+      }
     }
   }
 }
