@@ -9,6 +9,7 @@
 struct RenderWindows {
   Box clip;          // clipping that moves end points
   Box cull;          // the pass window widened by the widest pen's reach
+  Box inner;         // where both hold: a point inside is neither culled nor clipped
   double pixel = 0;  // the larger side of a device pixel, drawing units
 };
 extern RenderWindows render_windows;
@@ -25,6 +26,12 @@ void render_band_offset(int* column, int* row);
 // down from the page's top-left corner; pixel (i, j) covers [i, i+1) x
 // [j, j+1)), under the pass's mapping.
 void render_page_position(double x, double y, double* u, double* v);
+
+// 1 when p lies inside the box, edges included; 0 for a coordinate that is
+// not a number, which the callers then treat the long way.
+inline int point_inside(Point p, const Box& box) {
+  return p.x >= box.xmin && p.x <= box.xmax && p.y >= box.ymin && p.y <= box.ymax;
+}
 
 // 1 when the box lies wholly outside `window` (each comparison as the cull
 // tests of the draw operations make it).

@@ -69,13 +69,17 @@ void draw_line(const LineData* line, int attributes) {
   Point p2{line->x2, line->y2};
   xf_point(&p1, &p1);
   xf_point(&p2, &p2);
-  const Box& cull = render_windows.cull;
-  if (outcode(p1, cull.xmin, cull.ymin, cull.xmax, cull.ymax) &
-      outcode(p2, cull.xmin, cull.ymin, cull.xmax, cull.ymax)) {
-    return;
+  // Most lines lie wholly inside both windows: neither test can then drop
+  // or move them.
+  if (!point_inside(p1, render_windows.inner) || !point_inside(p2, render_windows.inner)) {
+    const Box& cull = render_windows.cull;
+    if (outcode(p1, cull.xmin, cull.ymin, cull.xmax, cull.ymax) &
+        outcode(p2, cull.xmin, cull.ymin, cull.xmax, cull.ymax)) {
+      return;
+    }
+    const Box& clip = render_windows.clip;
+    if (!clip_line(&p1, &p2, clip.xmin, clip.ymin, clip.xmax, clip.ymax)) return;
   }
-  const Box& clip = render_windows.clip;
-  if (!clip_line(&p1, &p2, clip.xmin, clip.ymin, clip.xmax, clip.ymax)) return;
   if (attributes) apply_line_attributes(&line->header);
   set_pen_width(pen_width[entity_pen(&line->header)]);
   gk_move_abs(p1.x, p1.y);

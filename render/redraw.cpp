@@ -152,6 +152,8 @@ void refresh_render_windows() {
   const double reach = (widest / 2.0 + 1.0) * r.pixel;
   r.cull = Box{static_cast<float>(wxmin - reach), static_cast<float>(wymin - reach),
                static_cast<float>(wxmax + reach), static_cast<float>(wymax + reach)};
+  r.inner = Box{std::max(r.clip.xmin, r.cull.xmin), std::max(r.clip.ymin, r.cull.ymin),
+                std::min(r.clip.xmax, r.cull.xmax), std::min(r.clip.ymax, r.cull.ymax)};
 }
 
 void disp_redraw() {

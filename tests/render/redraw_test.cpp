@@ -42,6 +42,34 @@ TEST(ClipLine, CohenSutherlandAgainstTheWindow) {
   EXPECT_EQ(outcode(Point{11, -1}, 0, 0, 10, 10), 2 | 8);
 }
 
+// A clip window narrower than the pass window shortens the lines that
+// cross it, whether their ends lie inside the pass window or not; a line on
+// its edges is drawn whole, one beyond them not at all.
+TEST_F(RenderTest, LinesAreClippedByTheClipWindowInsideThePassWindow) {
+  struct Case {
+    const char* what;
+    float x1, x2;
+    const char* row;
+  };
+  const Case cases[] = {
+      {"inside", 3, 7, "...#####.."},
+      {"across both edges", 0, 10, "..#######."},
+      {"from beyond the pass window", -4, 5, "..####...."},
+      {"on the edges", 2, 8, "..#######."},
+      {"beyond the clip window", 8.5f, 10, ".........."},
+  };
+  for (const Case& c : cases) {
+    reset_drawing();
+    raster(10, 1);
+    RenderWindow w;
+    w.band = GkWorldBand{0, 0, 10, 1, 10, 1, 0, 0};
+    w.clip_xmin = 2, w.clip_ymin = -1, w.clip_xmax = 8, w.clip_ymax = 2;
+    set_render_window(w);
+    add_line(&cell.visible, c.x1, 0.5f, c.x2, 0.5f);
+    EXPECT_EQ(draw(), rows({c.row})) << c.what;
+  }
+}
+
 TEST_F(RenderTest, CurvesLieBeneathTheOtherEntitiesOfTheirList) {
   raster(8, 6, 3);
   pen_colour[1] = 2;
