@@ -20,16 +20,18 @@ int walk_depth = 0;
 
 enum class Sweep { curves, others };
 
-void draw_node(EntityNode* node, int attributes, Sweep sweep) {
+void draw_node(EntityNode* node, int attributes, Sweep sweep, LineRun* run) {
   const uint16_t type = node->type & ENT_TYPE_MASK;
   if (sweep == Sweep::curves) {
     if (type == ENT_CURVE) draw_curve(static_cast<const CurveData*>(node->data), attributes);
     return;
   }
+  if (type == ENT_LINE) {
+    draw_line_in_run(static_cast<const LineData*>(node->data), attributes, run);
+    return;
+  }
+  run->held = 0;
   switch (type) {
-    case ENT_LINE:
-      draw_line(static_cast<const LineData*>(node->data), attributes);
-      break;
     case ENT_ARC:
       draw_arc(static_cast<const ArcData*>(node->data), attributes);
       break;
@@ -60,8 +62,10 @@ int sweep_list(EntityNode* list, int attributes, Sweep sweep) {
   EntityNode* const first = list->next;
   EntityNode* node = first;
   int until_poll = 1;
+  LineRun run;
+  run.keep = gk_inq_call_trace() == nullptr;
   for (;;) {
-    draw_node(node, attributes, sweep);
+    draw_node(node, attributes, sweep, &run);
     node = node->next;
     if (node == first) return 1;
     if (print_aborted) return 0;

@@ -130,6 +130,49 @@ TEST_F(RenderTest, DashesTakeThePenColourAndGapsPaintThePaper) {
   EXPECT_EQ(dash_pattern[1][3], 0);
 }
 
+// A run of lines of one pen sets the pen once; whatever is drawn between
+// two lines of the run (here a symbol whose line has another pen, and whose
+// walk ends with the pen width 1) makes the next line set its pen again.
+TEST_F(RenderTest, ALineAfterAnotherEntityTakesItsPenAgain) {
+  raster(10, 9, 3);
+  pen_colour[1] = 2;
+  pen_width[1] = 3;
+  pen_colour[2] = 3;
+  EntityNode* members = nullptr;
+  add_line(&members, 0, 4.5f, 10, 4.5f, pen(2));
+  EntityNode* symbol = add_symbol("rule", members);
+  add_line(&cell.visible, 0, 7.5f, 10, 7.5f, pen(1));
+  add_line(&cell.visible, 0, 7.5f, 10, 7.5f, pen(1));
+  add_instance(&cell.visible, symbol, Placement{0, 0, 1, 1, 0, 0});
+  add_line(&cell.visible, 0, 1.5f, 10, 1.5f, pen(1));
+  EXPECT_EQ(draw(), rows({"2222222222",
+                          "2222222222",
+                          "2222222222",
+                          "..........",
+                          "3333333333",
+                          "..........",
+                          "2222222222",
+                          "2222222222",
+                          "2222222222"}));
+}
+
+// A line drawn on its own, after a walk, sets its pen whatever the kernel
+// was told since the walk's last line.
+TEST_F(RenderTest, ALineDrawnAloneSetsItsPen) {
+  raster(4, 2, 3);
+  pen_colour[1] = 2;
+  add_line(&cell.visible, 0, 0.5f, 4, 0.5f, pen(1));
+  EXPECT_EQ(draw(), rows({"....", "2222"}));
+  LineData line;
+  line.header = pen(1);
+  line.x1 = 0, line.y1 = 1.5f, line.x2 = 4, line.y2 = 1.5f;
+  gk_set_color(3);
+  enter_world_window();
+  draw_line(&line, 1);
+  gk_reset_world();
+  EXPECT_EQ(picture(), rows({"2222", "2222"}));
+}
+
 TEST_F(RenderTest, RecolouringLeavesSolidLineTypesAlone) {
   raster(4, 4);
   int16_t before[LINE_TYPE_COUNT][DASH_PATTERN_WORDS];
