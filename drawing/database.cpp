@@ -76,8 +76,9 @@ void give_up(SymbolIndex& index) {
 
 void index_symbol(EntityNode** head, EntityNode* node) {
   SymbolData* symbol = indexed_symbol(head, node);
+  if (symbol == nullptr) return;
   SymbolIndex& index = symbol_index();
-  if (symbol == nullptr || index.given_up) return;
+  if (index.given_up) return;
   try {
     // The key is always the newest symbol's own name, which lives as long
     // as its entry: it is taken over from the symbol it now stands before.
