@@ -351,7 +351,10 @@ int read_arc(DrawingFile* file, EntityNode** list) {
   return READ_ENTITY_DONE;
 }
 
-int read_marker(DrawingFile* file, EntityNode** list) {
+// The readers below are kept out of read_entity, which then sets up no
+// room for their records and strings on the way to a line or an arc, the
+// records a large drawing is made of.
+[[gnu::noinline]] int read_marker(DrawingFile* file, EntityNode** list) {
   MarkerData marker;
   read_header(file, &marker.header);
   read_placement(file, &marker.placement);
@@ -359,7 +362,7 @@ int read_marker(DrawingFile* file, EntityNode** list) {
   return READ_ENTITY_DONE;
 }
 
-int read_text(DrawingFile* file, EntityNode** list) {
+[[gnu::noinline]] int read_text(DrawingFile* file, EntityNode** list) {
   TextData text;
   read_header(file, &text.header);
   read_placement(file, &text.placement);
@@ -386,7 +389,7 @@ int read_text(DrawingFile* file, EntityNode** list) {
   return READ_ENTITY_DONE;
 }
 
-int read_curve(DrawingFile* file, EntityNode** list) {
+[[gnu::noinline]] int read_curve(DrawingFile* file, EntityNode** list) {
   CurveData curve;
   read_header(file, &curve.header);
   take(file, curve.carried, sizeof curve.carried);
@@ -442,7 +445,7 @@ int read_instance(DrawingFile* file, EntityNode** list, GroupData* group) {
   return READ_ENTITY_DONE;
 }
 
-int read_group(DrawingFile* file, EntityNode** list) {
+[[gnu::noinline]] int read_group(DrawingFile* file, EntityNode** list) {
   GroupData group;
   read_header(file, &group.header);
   read_placement(file, &group.placement);
@@ -465,7 +468,7 @@ int read_group(DrawingFile* file, EntityNode** list) {
   return READ_ENTITY_DONE;
 }
 
-int read_symbol(DrawingFile* file, EntityNode** list) {
+[[gnu::noinline]] int read_symbol(DrawingFile* file, EntityNode** list) {
   SymbolData symbol;
   if (file->drawing_version == 100) skip(file, 4);
   read_box(file, &symbol.box);
