@@ -225,10 +225,13 @@ void ent_link(EntityNode** head, EntityNode* node) {
     node->prev = node;
     node->next = node;
   } else {
+    // The oldest is kept at hand rather than read back through the node
+    // just written, which would wait for that store.
+    EntityNode* oldest = newest->next;
     node->prev = newest;
-    node->next = newest->next;
+    node->next = oldest;
     newest->next = node;
-    node->next->prev = node;
+    oldest->prev = node;
   }
   *head = node;
   index_symbol(head, node);

@@ -392,19 +392,10 @@ int32_t block_cost(uint16_t size) {
   }
 }
 
-}  // namespace
-
-int mem_init() {
-  int64_t available = platform_memory_estimate();
-  free_counter = static_cast<int32_t>(available > INT32_MAX ? INT32_MAX : available);
-  std::snprintf(message_buffer, sizeof message_buffer, ">>>> Available memory is %dK bytes.",
-                static_cast<int>(free_counter / 1024));
-  report_note(message_buffer);
-  return free_counter > 0 ? 1 : 0;
-}
-
-void* mem_alloc(uint16_t size) {
-  if (size == 0) [[unlikely]] {
+// Allocates and charges the estimate, with the notes of a low estimate: a
+// request of any kind. Null when the size is 0 or memory ran out.
+[[gnu::noinline]] void* allocate_and_charge(uint16_t size) {
+  if (size == 0) {
     std::snprintf(message_buffer, sizeof message_buffer, ">>>> Allocating %d bytes of memory.", 0);
     report_info(message_buffer);
     return nullptr;
@@ -417,6 +408,41 @@ void* mem_alloc(uint16_t size) {
   free_counter -= block_cost(size);
   if (free_counter < 1024) [[unlikely]] note_low_memory();
   return block;
+}
+
+// The request of nearly every block of a load, taken as allocate_and_charge
+// would take it but with none of its calls: a slab slot never used, of a
+// slab whose memory is as the host gave it and that keeps room after it,
+// with no refusal hook installed and the estimate staying at 1 KB or more.
+// Null, with nothing done, for any other request.
+inline void* take_fresh_slot(uint16_t size) {
+  if (!USE_SLABS || mem_refuse_hook != nullptr || size == 0 || size > LARGEST_SLAB_BLOCK) return nullptr;
+  Slab* slab = slabs.with_room[size];
+  // With no freed slot every slot below the fresh mark is live.
+  if (slab == nullptr || slab->freed != 0 || !slab->clean || slab->live + 1 >= slab->capacity) return nullptr;
+  const int32_t cost = block_cost(size);
+  if (free_counter - cost < 1024) return nullptr;
+  unsigned char* block = slot_address(slab, slab->fresh++);
+  ++slab->live;
+  ++slabs.live;
+  free_counter -= cost;
+  return block;
+}
+
+}  // namespace
+
+int mem_init() {
+  int64_t available = platform_memory_estimate();
+  free_counter = static_cast<int32_t>(available > INT32_MAX ? INT32_MAX : available);
+  std::snprintf(message_buffer, sizeof message_buffer, ">>>> Available memory is %dK bytes.",
+                static_cast<int>(free_counter / 1024));
+  report_note(message_buffer);
+  return free_counter > 0 ? 1 : 0;
+}
+
+void* mem_alloc(uint16_t size) {
+  if (void* block = take_fresh_slot(size); block != nullptr) return block;
+  return allocate_and_charge(size);
 }
 
 int mem_free(void* block) {
