@@ -20,9 +20,10 @@ int walk_depth = 0;
 
 enum class Sweep { curves, others };
 
-void draw_node(EntityNode* node, int attributes, Sweep sweep, LineRun* run) {
+template <Sweep sweep>
+void draw_node(EntityNode* node, int attributes, LineRun* run) {
   const uint16_t type = node->type & ENT_TYPE_MASK;
-  if (sweep == Sweep::curves) {
+  if constexpr (sweep == Sweep::curves) {
     if (type == ENT_CURVE) draw_curve(static_cast<const CurveData*>(node->data), attributes);
     return;
   }
@@ -58,14 +59,15 @@ constexpr int KEY_POLL_INTERVAL = 16;
 // The keyboard is asked after the first entity and then after every
 // KEY_POLL_INTERVAL entities, never after the last; a nested walk that a key
 // stopped stops this one at once.
-int sweep_list(EntityNode* list, int attributes, Sweep sweep) {
+template <Sweep sweep>
+int sweep_list(EntityNode* list, int attributes) {
   EntityNode* const first = list->next;
   EntityNode* node = first;
   int until_poll = 1;
   LineRun run;
   run.keep = gk_inq_call_trace() == nullptr;
   for (;;) {
-    draw_node(node, attributes, sweep, &run);
+    draw_node<sweep>(node, attributes, &run);
     node = node->next;
     if (node == first) return 1;
     if (print_aborted) return 0;
@@ -191,7 +193,7 @@ void walk_entity_list(EntityNode* list, int attributes) {
       reset_symbol_ink();
     }
     ++walk_depth;
-    if (sweep_list(list, attributes, Sweep::curves)) sweep_list(list, attributes, Sweep::others);
+    if (sweep_list<Sweep::curves>(list, attributes)) sweep_list<Sweep::others>(list, attributes);
     --walk_depth;
   }
   set_pen_width(1);
