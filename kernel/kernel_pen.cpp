@@ -492,7 +492,7 @@ struct PixelPattern {
   int fixed = 0;
   uint64_t origin = 0, row_step = 0, step = 0;
   uint64_t guard = 0, near = 0;
-  int colors[SHORT_PERIOD] = {};  // each within the raster's bits a pixel
+  int colors[SHORT_PERIOD];  // each within the raster's bits a pixel; set up to the period
   int run_count = 0;
   int run_length[KERNEL_MAX_RUNS] = {};
 };
