@@ -76,8 +76,9 @@ void give_up(SymbolIndex& index) {
 
 void index_symbol(EntityNode** head, EntityNode* node) {
   SymbolData* symbol = indexed_symbol(head, node);
+  if (symbol == nullptr) return;
   SymbolIndex& index = symbol_index();
-  if (symbol == nullptr || index.given_up) return;
+  if (index.given_up) return;
   try {
     // The key is always the newest symbol's own name, which lives as long
     // as its entry: it is taken over from the symbol it now stands before.
@@ -224,10 +225,13 @@ void ent_link(EntityNode** head, EntityNode* node) {
     node->prev = node;
     node->next = node;
   } else {
+    // The oldest is kept at hand rather than read back through the node
+    // just written, which would wait for that store.
+    EntityNode* oldest = newest->next;
     node->prev = newest;
-    node->next = newest->next;
+    node->next = oldest;
     newest->next = node;
-    node->next->prev = node;
+    oldest->prev = node;
   }
   *head = node;
   index_symbol(head, node);

@@ -3,6 +3,7 @@
 // raises the cursor's read_failed and never touches memory past what it was
 // given. Lengths and counts from the
 // file are checked before they size an allocation, a read or a skip.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -124,6 +125,13 @@ const uint8_t* field_bytes(DrawingFile* file, uint8_t* spare, std::size_t size) 
   return take(file, spare, size) == size ? spare : nullptr;
 }
 
+uint16_t u16_at(const uint8_t* b) { return static_cast<uint16_t>(b[0] | (b[1] << 8)); }
+
+uint32_t u32_at(const uint8_t* b) {
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
 // Little-endian fields; a short read yields 0 (and raises file->read_failed).
 uint8_t read_u8(DrawingFile* file) {
   uint8_t spare[1];
@@ -134,7 +142,7 @@ uint8_t read_u8(DrawingFile* file) {
 uint16_t read_u16(DrawingFile* file) {
   uint8_t spare[2];
   const uint8_t* b = field_bytes(file, spare, 2);
-  return b != nullptr ? static_cast<uint16_t>(b[0] | (b[1] << 8)) : 0;
+  return b != nullptr ? u16_at(b) : 0;
 }
 
 int16_t read_i16(DrawingFile* file) { return static_cast<int16_t>(read_u16(file)); }
@@ -142,13 +150,41 @@ int16_t read_i16(DrawingFile* file) { return static_cast<int16_t>(read_u16(file)
 uint32_t read_u32(DrawingFile* file) {
   uint8_t spare[4];
   const uint8_t* b = field_bytes(file, spare, 4);
-  if (b == nullptr) return 0;
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  return b != nullptr ? u32_at(b) : 0;
 }
 
-float read_f32(DrawingFile* file) {
-  uint32_t bits = read_u32(file);
+// A record that lies wholly within the bytes at hand, read field by field
+// with no check each: the caller made sure of its longest length once.
+struct HeldRecord {
+  const uint8_t* at = nullptr;  // its next field
+};
+
+uint32_t read_u32(HeldRecord* record) {
+  uint32_t value = u32_at(record->at);
+  record->at += 4;
+  return value;
+}
+
+// Reads a record of at most `longest` bytes with `decode`, which takes the
+// cursor or a HeldRecord: in one step from the bytes at hand when they
+// hold the longest form, else field by field through the cursor, where a
+// short read yields what each field read yields.
+template <typename Decode>
+void read_record(DrawingFile* file, std::size_t longest, Decode decode) {
+  if (file->available >= longest) {
+    HeldRecord record{file->bytes};
+    decode(&record);
+    std::size_t used = static_cast<std::size_t>(record.at - file->bytes);
+    file->bytes += used;
+    file->available -= used;
+    return;
+  }
+  decode(file);
+}
+
+template <typename Source>
+float read_f32(Source* source) {
+  uint32_t bits = read_u32(source);
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
@@ -168,6 +204,14 @@ void read_header(DrawingFile* file, EntityHeader* header) {
   header->pen = read_u8(file);
   header->style = read_u8(file);
   header->reserved = read_u8(file);
+}
+
+// The four bytes in their order in the file.
+static_assert(sizeof(EntityHeader) == 4 && offsetof(EntityHeader, layer) == 0 &&
+              offsetof(EntityHeader, pen) == 1 && offsetof(EntityHeader, style) == 2);
+void read_header(HeldRecord* record, EntityHeader* header) {
+  std::memcpy(header, record->at, sizeof *header);
+  record->at += sizeof *header;
 }
 
 void read_box(DrawingFile* file, Box* box) {
@@ -257,40 +301,60 @@ int read_nested_list(DrawingFile* file, EntityNode** list) {
 // Entity bodies
 // ---------------------------------------------------------------------------
 
+// A line record: the header and x1, y1, then x2 and y2 of a general line,
+// only y2 of a vertical one (form 0x40) or only x2 of a horizontal one.
+constexpr std::size_t LINE_RECORD_LONGEST = 4 + 4 * 4;
+
+template <typename Source>
+void decode_line(Source* source, LineData* line) {
+  read_header(source, &line->header);
+  line->x1 = read_f32(source);
+  line->y1 = read_f32(source);
+  uint8_t form = line->header.style & 0xC0;
+  line->header.style &= 0x3F;
+  if (form == 0x00) {
+    line->x2 = read_f32(source);
+    line->y2 = read_f32(source);
+  } else if (form == 0x40) {
+    line->x2 = line->x1;
+    line->y2 = read_f32(source);
+  } else {
+    line->x2 = read_f32(source);
+    line->y2 = line->y1;
+  }
+}
+
 int read_line(DrawingFile* file, EntityNode** list) {
   LineData line;
-  read_header(file, &line.header);
-  line.x1 = read_f32(file);
-  line.y1 = read_f32(file);
-  uint8_t form = line.header.style & 0xC0;
-  line.header.style &= 0x3F;
-  if (form == 0x00) {
-    line.x2 = read_f32(file);
-    line.y2 = read_f32(file);
-  } else if (form == 0x40) {
-    line.x2 = line.x1;
-    line.y2 = read_f32(file);
-  } else {
-    line.x2 = read_f32(file);
-    line.y2 = line.y1;
-  }
+  read_record(file, LINE_RECORD_LONGEST, [&line](auto* source) { decode_line(source, &line); });
   if (!ent_new_line(list, &line)) file->read_failed = 1;
   return READ_ENTITY_DONE;
 }
 
+// An arc record: the header, the centre, the radius, the start and the sweep.
+constexpr std::size_t ARC_RECORD_LENGTH = 4 + 5 * 4;
+
+template <typename Source>
+void decode_arc(Source* source, ArcData* arc) {
+  read_header(source, &arc->header);
+  arc->centre_x = read_f32(source);
+  arc->centre_y = read_f32(source);
+  arc->radius = read_f32(source);
+  arc->start = read_f32(source);
+  arc->sweep = read_f32(source);
+}
+
 int read_arc(DrawingFile* file, EntityNode** list) {
   ArcData arc;
-  read_header(file, &arc.header);
-  arc.centre_x = read_f32(file);
-  arc.centre_y = read_f32(file);
-  arc.radius = read_f32(file);
-  arc.start = read_f32(file);
-  arc.sweep = read_f32(file);
+  read_record(file, ARC_RECORD_LENGTH, [&arc](auto* source) { decode_arc(source, &arc); });
   if (!ent_new_arc(list, &arc)) file->read_failed = 1;
   return READ_ENTITY_DONE;
 }
 
-int read_marker(DrawingFile* file, EntityNode** list) {
+// The readers below are kept out of read_entity, which then sets up no
+// room for their records and strings on the way to a line or an arc, the
+// records a large drawing is made of.
+[[gnu::noinline]] int read_marker(DrawingFile* file, EntityNode** list) {
   MarkerData marker;
   read_header(file, &marker.header);
   read_placement(file, &marker.placement);
@@ -298,7 +362,7 @@ int read_marker(DrawingFile* file, EntityNode** list) {
   return READ_ENTITY_DONE;
 }
 
-int read_text(DrawingFile* file, EntityNode** list) {
+[[gnu::noinline]] int read_text(DrawingFile* file, EntityNode** list) {
   TextData text;
   read_header(file, &text.header);
   read_placement(file, &text.placement);
@@ -325,7 +389,7 @@ int read_text(DrawingFile* file, EntityNode** list) {
   return READ_ENTITY_DONE;
 }
 
-int read_curve(DrawingFile* file, EntityNode** list) {
+[[gnu::noinline]] int read_curve(DrawingFile* file, EntityNode** list) {
   CurveData curve;
   read_header(file, &curve.header);
   take(file, curve.carried, sizeof curve.carried);
@@ -346,10 +410,12 @@ int read_curve(DrawingFile* file, EntityNode** list) {
     block_release(points);
     return drop_points(file, too_many, bytes);
   }
-  for (int i = 0; i < curve.count; ++i) {
-    points[i].x = read_f32(file);
-    points[i].y = read_f32(file);
-  }
+  read_record(file, bytes, [&curve, points](auto* source) {
+    for (int i = 0; i < curve.count; ++i) {
+      points[i].x = read_f32(source);
+      points[i].y = read_f32(source);
+    }
+  });
   curve.points = points;
   if (!ent_new_curve(list, &curve)) file->read_failed = 1;
   block_release(points);
@@ -379,7 +445,7 @@ int read_instance(DrawingFile* file, EntityNode** list, GroupData* group) {
   return READ_ENTITY_DONE;
 }
 
-int read_group(DrawingFile* file, EntityNode** list) {
+[[gnu::noinline]] int read_group(DrawingFile* file, EntityNode** list) {
   GroupData group;
   read_header(file, &group.header);
   read_placement(file, &group.placement);
@@ -402,7 +468,7 @@ int read_group(DrawingFile* file, EntityNode** list) {
   return READ_ENTITY_DONE;
 }
 
-int read_symbol(DrawingFile* file, EntityNode** list) {
+[[gnu::noinline]] int read_symbol(DrawingFile* file, EntityNode** list) {
   SymbolData symbol;
   if (file->drawing_version == 100) skip(file, 4);
   read_box(file, &symbol.box);

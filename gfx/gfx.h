@@ -324,6 +324,10 @@ void gk_inq_error(int* function, int* error);
 // makes; the calls still draw.
 using GkCallTrace = void (*)(GkOperation operation, const double* arguments, int count);
 void gk_set_call_trace(GkCallTrace trace);
+// The call trace installed, null for none: a caller that leaves out a call
+// repeating the state the kernel already holds makes every call while a
+// trace listens.
+GkCallTrace gk_inq_call_trace();
 
 // A test seam: `fault` is asked at the start of every call of gk_set_device,
 // setmattr, initgraphics, gk_close_graphics, gk_set_drange, gk_set_max_color,

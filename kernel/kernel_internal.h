@@ -279,14 +279,37 @@ extern int kernel_arc_reference_walk;
 // Recomputes the world scales after a change of window or range.
 void kernel_update_scales();
 
+// 1 when neither a nor b is infinite or not a number: a - a is 0 for a
+// finite value and not a number otherwise.
+inline int kernel_both_finite(double a, double b) { return (a - a) + (b - b) == 0.0; }
+
+// kernel_to_device and kernel_clamp_to_range in device mode.
+int kernel_device_position(double x, double y, double* u, double* v);
+void kernel_clamp_device_position(double* u, double* v);
+
 // A position in the current units to continuous device coordinates. In
 // device mode the position is rounded to a pixel centre (not yet clamped).
-// 0 when the position is not finite.
-int kernel_to_device(double x, double y, double* u, double* v);
+// 0, and *u and *v left alone, when the position is not finite. Every
+// segment maps both its ends: the world mapping is here to be inlined.
+inline int kernel_to_device(double x, double y, double* u, double* v) {
+  const KernelState& state = kernel_state;
+  if (!state.world_mode) return kernel_device_position(x, y, u, v);
+  // No difference or product with a value that is not finite is finite, so
+  // a position that is not finite maps to one that is not either: one test
+  // covers both.
+  const double mapped_u = (x - state.world_x1) * state.scale_x;
+  const double mapped_v = (state.world_y2 - y) * state.scale_y;
+  if (!kernel_both_finite(mapped_u, mapped_v)) return 0;
+  *u = mapped_u;
+  *v = mapped_v;
+  return 1;
+}
 
 // In device mode, moves a pixel centre into the device range, as every
 // device-mode position is before it is drawn; world mode leaves it alone.
-void kernel_clamp_to_range(double* u, double* v);
+inline void kernel_clamp_to_range(double* u, double* v) {
+  if (!kernel_state.world_mode) kernel_clamp_device_position(u, v);
+}
 
 // A step in the current units to a step in device pixels (linear part of the
 // mapping). 0 when the step is not finite.

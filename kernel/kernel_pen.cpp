@@ -606,17 +606,17 @@ struct WordInterval {
   // P is clear of the breaks on either side when P - safe is at most
   // `clear`; else the columns of `doubtful` (bits of the word in the
   // raster's order) are in doubt.
-  uint64_t safe = 0, clear = 0;
-  uint64_t word = 0;  // the word's 8 bytes in the raster's order
-  uint64_t doubtful = 0;
+  uint64_t safe, clear;
+  uint64_t word;  // the word's 8 bytes in the raster's order
+  uint64_t doubtful;
 };
 
 // The P of a bucket's first position lies in `interval`; a later P of
 // the bucket, one interval on for each of `before_next` and
 // `before_second` it is past, or when `more`, in any later one.
 struct WordBucket {
-  uint64_t before_next = 0, before_second = 0;
-  uint32_t interval = 0, more = 0;
+  uint64_t before_next, before_second;
+  uint32_t interval, more;
 };
 
 struct GroupTable {
@@ -629,8 +629,9 @@ struct GroupTable {
   int shift = 0;         // the bucket of P is P >> shift
   int count = 0;         // intervals
   // Interval n holds start[n] <= P < start[n + 1] (start[count] standing
-  // for 2^64, and one more after it). Filled when built, not before: most
-  // segments never need them.
+  // for 2^64, and one more after it). Filled when built, not before (none
+  // of the three is set up by the table's constructor): most segments
+  // never need them.
   uint64_t start[WORD_BREAKS + 3];
   WordInterval interval[WORD_BREAKS + 1];
   WordBucket bucket[WORD_BUCKETS];
@@ -963,6 +964,36 @@ int inside_columns(const WideSegment& w, const RowGuess& g, int a, int b, int* f
   return std::min(p0, p1) >= lo && std::max(p0, p1) <= hi;
 }
 
+// Paints columns a..b of row j, which lie at one end of a row of the end
+// caps, as guessed_pixels would. A column whose guessed position lies
+// past an end of the segment's by more than the guess's error lies past
+// it in row_position too, which then clamps it to exactly that end's
+// position: such columns are filled in its colour at once, the rest
+// painted pixel by pixel. Each end's clamped columns lie before or after
+// the rest, found by the slope, moved in by a column for its rounding and
+// checked at the last one.
+void end_pixels(const WideSegment& w, const StyledRow& row, const RowGuess& g, const PixelPattern& pattern, int j,
+                int a, int b) {
+  for (const double end : {g.first, g.last}) {
+    const int low = end == g.first;
+    const double bound = low ? end - g.error : end + g.error;
+    const double at = (bound - g.base) * w.guess_columns;  // where the guess meets the bound
+    const int before = (g.slope > 0.0) == (low == 1);     // the clamped columns come first
+    int from = a, to = b;
+    if (before) to = static_cast<int>(std::clamp(std::floor(at) - 1.0, a - 1.0, static_cast<double>(b)));
+    else from = static_cast<int>(std::clamp(std::ceil(at) + 1.0, static_cast<double>(a), b + 1.0));
+    if (from > to) continue;
+    const double p = g.base + (before ? to : from) * g.slope;
+    if (!(low ? p < bound : p > bound) || !(end >= 0.0 && end < 0x1p52)) continue;
+    const int color = pattern.colors[pattern_index(pattern, static_cast<int64_t>(end))];
+    kernel_fill_row(kernel_raster_row(j), k.raster.bits_per_pixel, from - k.origin_x, to - k.origin_x,
+                    kernel_fill_byte(color, k.raster.bits_per_pixel));
+    if (before) a = to + 1;
+    else b = from - 1;
+  }
+  if (a <= b) guessed_pixels(row, g, pattern, j, a, b);
+}
+
 // Paints columns a..b of row j pixel by pixel, each at the run of its own
 // position: rows inside the segment's positions by the fixed-point walk
 // where the pattern suits it, the rows of the end caps by the walk on
@@ -984,11 +1015,11 @@ void pixel_row(const StyledPainter& painter, const PixelPattern& pattern, GroupT
   int from = a, to = b;
   if (pattern.fixed && (inside || inside_columns(w, g, a, b, &from, &to))) {
     fixed_pixel_row(row, pattern, groups, j, from, to);
-    if (a < from) guessed_pixels(row, g, pattern, j, a, from - 1);
-    if (to < b) guessed_pixels(row, g, pattern, j, to + 1, b);
+    if (a < from) end_pixels(w, row, g, pattern, j, a, from - 1);
+    if (to < b) end_pixels(w, row, g, pattern, j, to + 1, b);
     return;
   }
-  guessed_pixels(row, g, pattern, j, a, b);
+  end_pixels(w, row, g, pattern, j, a, b);
 }
 
 // Columns a..b of row j, each pixel in the run of its own position.

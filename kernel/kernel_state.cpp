@@ -57,6 +57,8 @@ void gk_inq_error(int* function, int* error) {
 
 void gk_set_call_trace(GkCallTrace trace) { kernel_state.call_trace = trace; }
 
+GkCallTrace gk_inq_call_trace() { return kernel_state.call_trace; }
+
 void gk_set_call_fault(GkCallFault fault) { kernel_state.call_fault = fault; }
 
 void gk_reset() {

@@ -46,20 +46,14 @@ void kernel_update_scales() {
   k.scale_y = height / (k.world_y2 - k.world_y1);
 }
 
-int kernel_to_device(double x, double y, double* u, double* v) {
-  if (!std::isfinite(x) || !std::isfinite(y)) return 0;
-  if (!k.world_mode) {
-    *u = pixel_centre(x);
-    *v = pixel_centre(y);
-    return 1;
-  }
-  *u = (x - k.world_x1) * k.scale_x;
-  *v = (k.world_y2 - y) * k.scale_y;
-  return std::isfinite(*u) && std::isfinite(*v);
+int kernel_device_position(double x, double y, double* u, double* v) {
+  if (!kernel_both_finite(x, y)) return 0;
+  *u = pixel_centre(x);
+  *v = pixel_centre(y);
+  return 1;
 }
 
-void kernel_clamp_to_range(double* u, double* v) {
-  if (k.world_mode) return;
+void kernel_clamp_device_position(double* u, double* v) {
   *u = clamp_centre(*u, k.range_x);
   *v = clamp_centre(*v, k.range_y);
 }

@@ -9,6 +9,7 @@
 struct RenderWindows {
   Box clip;          // clipping that moves end points
   Box cull;          // the pass window widened by the widest pen's reach
+  Box inner;         // where both hold: a point inside is neither culled nor clipped
   double pixel = 0;  // the larger side of a device pixel, drawing units
 };
 extern RenderWindows render_windows;
@@ -25,6 +26,31 @@ void render_band_offset(int* column, int* row);
 // down from the page's top-left corner; pixel (i, j) covers [i, i+1) x
 // [j, j+1)), under the pass's mapping.
 void render_page_position(double x, double y, double* u, double* v);
+
+// 1 when p lies inside the box, edges included; 0 for a coordinate that is
+// not a number, which the callers then treat the long way.
+inline int point_inside(Point p, const Box& box) {
+  return p.x >= box.xmin && p.x <= box.xmax && p.y >= box.ymin && p.y <= box.ymax;
+}
+
+// What the kernel holds from the last line entity a sweep drew, so that a
+// run of lines of one pen and line type sets the kernel's style, colour,
+// dash colours and width once. A sweep starts one afresh and forgets it
+// whenever it draws anything but a line, since every other draw operation
+// sets those its own way. Never held while a call trace listens: the trace
+// then sees every call the drawing makes.
+struct LineRun {
+  int keep = 0;   // 1: the run may be held (no call trace)
+  int held = 0;   // 1: the kernel holds the attributes of the fields below
+  int type = 0;   // the line type (the header's style byte)
+  int pen = 0;    // entity_pen of the header
+  int colour = 0; // pen_colour[pen] when they were set
+  int width = 0;  // pen_width[pen] when they were set
+};
+
+// draw_line within a sweep: the kernel's line attributes are set only when
+// they differ from the ones `run` holds.
+void draw_line_in_run(const LineData* line, int attributes, LineRun* run);
 
 // 1 when the box lies wholly outside `window` (each comparison as the cull
 // tests of the draw operations make it).

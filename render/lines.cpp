@@ -65,19 +65,38 @@ void recolour_dash_pattern(int line_type, int dash, int gap) {
 }
 
 void draw_line(const LineData* line, int attributes) {
+  LineRun run;
+  draw_line_in_run(line, attributes, &run);
+}
+
+void draw_line_in_run(const LineData* line, int attributes, LineRun* run) {
   Point p1{line->x1, line->y1};
   Point p2{line->x2, line->y2};
   xf_point(&p1, &p1);
   xf_point(&p2, &p2);
-  const Box& cull = render_windows.cull;
-  if (outcode(p1, cull.xmin, cull.ymin, cull.xmax, cull.ymax) &
-      outcode(p2, cull.xmin, cull.ymin, cull.xmax, cull.ymax)) {
-    return;
+  // Most lines lie wholly inside both windows: neither test can then drop
+  // or move them.
+  if (!point_inside(p1, render_windows.inner) || !point_inside(p2, render_windows.inner)) {
+    const Box& cull = render_windows.cull;
+    if (outcode(p1, cull.xmin, cull.ymin, cull.xmax, cull.ymax) &
+        outcode(p2, cull.xmin, cull.ymin, cull.xmax, cull.ymax)) {
+      return;
+    }
+    const Box& clip = render_windows.clip;
+    if (!clip_line(&p1, &p2, clip.xmin, clip.ymin, clip.xmax, clip.ymax)) return;
   }
-  const Box& clip = render_windows.clip;
-  if (!clip_line(&p1, &p2, clip.xmin, clip.ymin, clip.xmax, clip.ymax)) return;
-  if (attributes) apply_line_attributes(&line->header);
-  set_pen_width(pen_width[entity_pen(&line->header)]);
+  const int pen = entity_pen(&line->header);
+  const int type = line->header.style;
+  if (!run->held || run->type != type || run->pen != pen || run->colour != pen_colour[pen] ||
+      run->width != pen_width[pen]) {
+    if (attributes) apply_line_attributes(&line->header);
+    set_pen_width(pen_width[pen]);
+    run->held = run->keep;
+    run->type = type;
+    run->pen = pen;
+    run->colour = pen_colour[pen];
+    run->width = pen_width[pen];
+  }
   gk_move_abs(p1.x, p1.y);
   gk_line_abs(p2.x, p2.y);
 }

@@ -20,16 +20,19 @@ int walk_depth = 0;
 
 enum class Sweep { curves, others };
 
-void draw_node(EntityNode* node, int attributes, Sweep sweep) {
+template <Sweep sweep>
+void draw_node(EntityNode* node, int attributes, LineRun* run) {
   const uint16_t type = node->type & ENT_TYPE_MASK;
-  if (sweep == Sweep::curves) {
+  if constexpr (sweep == Sweep::curves) {
     if (type == ENT_CURVE) draw_curve(static_cast<const CurveData*>(node->data), attributes);
     return;
   }
+  if (type == ENT_LINE) {
+    draw_line_in_run(static_cast<const LineData*>(node->data), attributes, run);
+    return;
+  }
+  run->held = 0;
   switch (type) {
-    case ENT_LINE:
-      draw_line(static_cast<const LineData*>(node->data), attributes);
-      break;
     case ENT_ARC:
       draw_arc(static_cast<const ArcData*>(node->data), attributes);
       break;
@@ -47,17 +50,33 @@ void draw_node(EntityNode* node, int attributes, Sweep sweep) {
   }
 }
 
+// Entities drawn between two asks for a key after the first: the poll costs
+// more than a short line, and sixteen entities of any kind take a small part
+// of the terminal's own quiet time (key_waiting_throttled).
+constexpr int KEY_POLL_INTERVAL = 16;
+
 // One sweep from the oldest node round to the head. 0 when a key stopped it.
-int sweep_list(EntityNode* list, int attributes, Sweep sweep) {
+// The keyboard is asked after the first entity and then after every
+// KEY_POLL_INTERVAL entities, never after the last; a nested walk that a key
+// stopped stops this one at once.
+template <Sweep sweep>
+int sweep_list(EntityNode* list, int attributes) {
   EntityNode* const first = list->next;
   EntityNode* node = first;
+  int until_poll = 1;
+  LineRun run;
+  run.keep = gk_inq_call_trace() == nullptr;
   for (;;) {
-    draw_node(node, attributes, sweep);
+    draw_node<sweep>(node, attributes, &run);
     node = node->next;
     if (node == first) return 1;
-    if (key_waiting_throttled()) {
-      print_aborted = 1;
-      return 0;
+    if (print_aborted) return 0;
+    if (--until_poll == 0) {
+      until_poll = KEY_POLL_INTERVAL;
+      if (key_waiting_throttled()) {
+        print_aborted = 1;
+        return 0;
+      }
     }
   }
 }
@@ -139,6 +158,8 @@ void refresh_render_windows() {
   const double reach = (widest / 2.0 + 1.0) * r.pixel;
   r.cull = Box{static_cast<float>(wxmin - reach), static_cast<float>(wymin - reach),
                static_cast<float>(wxmax + reach), static_cast<float>(wymax + reach)};
+  r.inner = Box{std::max(r.clip.xmin, r.cull.xmin), std::max(r.clip.ymin, r.cull.ymin),
+                std::min(r.clip.xmax, r.cull.xmax), std::min(r.clip.ymax, r.cull.ymax)};
 }
 
 void disp_redraw() {
@@ -172,7 +193,7 @@ void walk_entity_list(EntityNode* list, int attributes) {
       reset_symbol_ink();
     }
     ++walk_depth;
-    if (sweep_list(list, attributes, Sweep::curves)) sweep_list(list, attributes, Sweep::others);
+    if (sweep_list<Sweep::curves>(list, attributes)) sweep_list<Sweep::others>(list, attributes);
     --walk_depth;
   }
   set_pen_width(1);

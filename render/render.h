@@ -101,9 +101,10 @@ void disp_redraw();
 // Draws one entity list inside the world window with full entity attributes.
 void draw_entity_list(EntityNode* list);
 // Walks the ring from its oldest node in two sweeps, curves first, then the
-// other types, with `attributes` handed to every draw operation. A key
-// waiting between two entities stops the walk (print_aborted = 1) and is
-// left for the page loop. Ends with the pen width 1.
+// other types, with `attributes` handed to every draw operation. The
+// keyboard is asked after a sweep's first entity and then after every
+// sixteenth: a key waiting stops the walk (print_aborted = 1) and is left
+// for the page loop. Ends with the pen width 1.
 void walk_entity_list(EntityNode* list, int attributes);
 
 // gk_set_line_width(width).

@@ -29,7 +29,10 @@ constexpr bool USE_SLABS = true;
 // nodes, line bodies, short names). Every size has slabs of its own: areas
 // of 64 KiB, aligned to 64 KiB, whose slots follow each other at a stride of
 // the size itself (at least 4 bytes, room for the link of a free slot), with
-// a bit per slot that is set while the slot is a live block. A block then
+// a bit per slot. A slot is a live block when it was handed out (it lies
+// below the slab's fresh mark) and its bit is set: the bits start set, so
+// that a fresh slot is live without a store, and a freed slot's bit is
+// cleared until the slot is handed out again. A block then
 // costs no host header, blocks made one after another lie side by side, and
 // a slot is aligned as anything of its size must be: slots start at a
 // multiple of 64 bytes from the slab, so a slot's address is a multiple of
@@ -138,7 +141,7 @@ void link_with_room(Slab* slab) {
   head = slab;
 }
 
-void unlink_with_room(Slab* slab) {
+[[gnu::noinline]] void unlink_with_room(Slab* slab) {
   if (slab->prev != nullptr) slab->prev->next = slab->next;
   else slabs.with_room[slab->size] = slab->next;
   if (slab->next != nullptr) slab->next->prev = slab->prev;
@@ -147,7 +150,7 @@ void unlink_with_room(Slab* slab) {
 
 // An empty slab shaped for blocks of `size` bytes and linked as having room;
 // null when the host has no room for more slabs.
-Slab* new_slab(uint16_t size) {
+[[gnu::noinline]] Slab* new_slab(uint16_t size) {
   if (slabs.empty == nullptr && !map_slabs()) return nullptr;
   Slab* slab = slabs.empty;
   slabs.empty = slab->next;
@@ -165,8 +168,8 @@ Slab* new_slab(uint16_t size) {
   slab->stride = stride;
   slab->first = first;
   slab->capacity = static_cast<uint32_t>((SLAB_BYTES - first) / stride);
-  // A slab emptied by another size may hold old blocks where its bits go.
-  std::memset(live_bits(slab), 0, bit_bytes);
+  // Every bit set, over whatever a slab emptied by another size left there.
+  std::memset(live_bits(slab), 0xFF, bit_bytes);
   link_with_room(slab);
   return slab;
 }
@@ -176,10 +179,15 @@ unsigned char* slot_address(Slab* slab, uint32_t slot) {
 }
 
 // A zero-filled block of `size` bytes (1 to LARGEST_SLAB_BLOCK) from the
-// slabs; null when the host has no room.
-void* slab_alloc(uint16_t size) {
+// slabs; null when the host has no room. Nearly every block of a load comes
+// through here: the rare steps (a new slab, a slab filling up) are calls
+// kept out of line, so that the common one stays a few loads and stores.
+[[gnu::always_inline]] inline void* slab_alloc(uint16_t size) {
   Slab* slab = slabs.with_room[size];
-  if (slab == nullptr && (slab = new_slab(size)) == nullptr) return nullptr;
+  if (slab == nullptr) [[unlikely]] {
+    slab = new_slab(size);
+    if (slab == nullptr) return nullptr;
+  }
   uint32_t slot;
   unsigned char* block;
   if (slab->freed != 0) {
@@ -187,16 +195,16 @@ void* slab_alloc(uint16_t size) {
     block = slot_address(slab, slot);
     std::memcpy(&slab->freed, block, sizeof slab->freed);
     std::memset(block, 0, size);
+    live_bits(slab)[slot / 64] |= uint64_t{1} << (slot % 64);
   } else {
     slot = slab->fresh++;
     block = slot_address(slab, slot);
     // A slot of memory never used is zero as the host gave it.
     if (!slab->clean) std::memset(block, 0, size);
   }
-  live_bits(slab)[slot / 64] |= uint64_t{1} << (slot % 64);
   ++slab->live;
   ++slabs.live;
-  if (slab->live == slab->capacity) unlink_with_room(slab);
+  if (slab->live == slab->capacity) [[unlikely]] unlink_with_room(slab);
   return block;
 }
 
@@ -340,17 +348,84 @@ int32_t block_cost(uint16_t size) {
   return static_cast<int32_t>(size) + 2 + (size & 1);
 }
 
-// Allocates and registers; null when the refusal hook refuses, or when the
+// A zero-filled block of the host allocator, registered; null when the
 // host or the registry has no room.
-void* allocate_block(uint16_t size) {
-  if (mem_refuse_hook != nullptr && mem_refuse_hook(size) != 0) return nullptr;
-  if (USE_SLABS && size <= LARGEST_SLAB_BLOCK) return slab_alloc(size);
+[[gnu::noinline]] void* host_alloc(uint16_t size) {
   void* block = platform_alloc_zeroed(size);
   if (block == nullptr) return nullptr;
   if (!packable(block) || !register_block(block, size)) {
     platform_release(block);
     return nullptr;
   }
+  return block;
+}
+
+// Allocates and registers; null when the refusal hook refuses, or when the
+// host or the registry has no room.
+[[gnu::always_inline]] inline void* allocate_block(uint16_t size) {
+  if (mem_refuse_hook != nullptr && mem_refuse_hook(size) != 0) return nullptr;
+  if (USE_SLABS && size <= LARGEST_SLAB_BLOCK) return slab_alloc(size);
+  return host_alloc(size);
+}
+
+// What follows a failed attempt: the report, the recovery hook asked for
+// the request with 1 KB to spare, and one more attempt; null when memory
+// cannot be recovered or the attempt fails again.
+[[gnu::noinline]] void* recover_and_allocate(uint16_t size) {
+  report_error("!!!! Out of memory.");
+  // Held at the 16-bit limit rather than wrapped round to a small number.
+  uint16_t wanted = static_cast<uint16_t>(size > 65535u - 1024u ? 65535u : size + 1024u);
+  if (mem_recover_hook == nullptr || mem_recover_hook(wanted) == 0) {
+    report_fatal("!!!! Memory cannot be recovered.");
+    return nullptr;
+  }
+  return allocate_block(size);
+}
+
+// The notes of an estimate below 1 KB; one below zero is held at zero.
+[[gnu::noinline]] void note_low_memory() {
+  if (free_counter < 0) {
+    report_note(">>>> No free memory available.");
+    free_counter = 0;
+  } else {
+    report_note(">>>> Free memory getting low.");
+  }
+}
+
+// Allocates and charges the estimate, with the notes of a low estimate: a
+// request of any kind. Null when the size is 0 or memory ran out.
+[[gnu::noinline]] void* allocate_and_charge(uint16_t size) {
+  if (size == 0) {
+    std::snprintf(message_buffer, sizeof message_buffer, ">>>> Allocating %d bytes of memory.", 0);
+    report_info(message_buffer);
+    return nullptr;
+  }
+  void* block = allocate_block(size);
+  if (block == nullptr) [[unlikely]] {
+    block = recover_and_allocate(size);
+    if (block == nullptr) return nullptr;
+  }
+  free_counter -= block_cost(size);
+  if (free_counter < 1024) [[unlikely]] note_low_memory();
+  return block;
+}
+
+// The request of nearly every block of a load, taken as allocate_and_charge
+// would take it but with none of its calls: a slab slot never used, of a
+// slab whose memory is as the host gave it and that keeps room after it,
+// with no refusal hook installed and the estimate staying at 1 KB or more.
+// Null, with nothing done, for any other request.
+inline void* take_fresh_slot(uint16_t size) {
+  if (!USE_SLABS || mem_refuse_hook != nullptr || size == 0 || size > LARGEST_SLAB_BLOCK) return nullptr;
+  Slab* slab = slabs.with_room[size];
+  // With no freed slot every slot below the fresh mark is live.
+  if (slab == nullptr || slab->freed != 0 || !slab->clean || slab->live + 1 >= slab->capacity) return nullptr;
+  const int32_t cost = block_cost(size);
+  if (free_counter - cost < 1024) return nullptr;
+  unsigned char* block = slot_address(slab, slab->fresh++);
+  ++slab->live;
+  ++slabs.live;
+  free_counter -= cost;
   return block;
 }
 
@@ -366,32 +441,8 @@ int mem_init() {
 }
 
 void* mem_alloc(uint16_t size) {
-  if (size == 0) {
-    std::snprintf(message_buffer, sizeof message_buffer, ">>>> Allocating %d bytes of memory.", 0);
-    report_info(message_buffer);
-    return nullptr;
-  }
-  void* block = allocate_block(size);
-  if (block == nullptr) {
-    report_error("!!!! Out of memory.");
-    // The request with 1 KB to spare, held at the 16-bit limit rather than
-    // wrapped round to a small number.
-    uint16_t wanted = static_cast<uint16_t>(size > 65535u - 1024u ? 65535u : size + 1024u);
-    if (mem_recover_hook == nullptr || mem_recover_hook(wanted) == 0) {
-      report_fatal("!!!! Memory cannot be recovered.");
-      return nullptr;
-    }
-    block = allocate_block(size);
-    if (block == nullptr) return nullptr;
-  }
-  free_counter -= block_cost(size);
-  if (free_counter < 0) {
-    report_note(">>>> No free memory available.");
-    free_counter = 0;
-  } else if (free_counter < 1024) {
-    report_note(">>>> Free memory getting low.");
-  }
-  return block;
+  if (void* block = take_fresh_slot(size); block != nullptr) return block;
+  return allocate_and_charge(size);
 }
 
 int mem_free(void* block) {

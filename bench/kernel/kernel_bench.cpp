@@ -1,7 +1,9 @@
 // kernel_bench: the kernel's primitives on a 300 dpi letter page (2550 x
 // 3300 pixels) at 1 and 4 bits a pixel, and a plain one-pixel Bresenham
-// into the same raster as the floor. Ratios to the floor are printed after
-// the run; one-pixel solid lines are expected at 0.8 or better.
+// into the same raster as the floor, for long segments across the page and
+// for short ones (up to 1/4 inch) all over it. Ratios to the floor are
+// printed after the run; one-pixel solid lines are expected at 0.8 or
+// better.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@ namespace {
 constexpr int PAGE_WIDTH = 2550;
 constexpr int PAGE_HEIGHT = 3300;
 constexpr int SHAPES = 1024;
+constexpr std::size_t SHORT_SHAPES = 16384;
 
 struct Segment {
   int x0, y0, x1, y1;
@@ -31,6 +34,25 @@ const std::vector<Segment>& segments() {
     std::uniform_int_distribution<int> x(0, PAGE_WIDTH - 1), y(0, PAGE_HEIGHT - 1);
     std::vector<Segment> out;
     for (int i = 0; i < SHAPES; ++i) out.push_back({x(random), y(random), x(random), y(random)});
+    return out;
+  }();
+  return list;
+}
+
+// Short segments, as a drawing of many small details has them: up to 75
+// pixels (1/4 inch) long in any direction, all over the page.
+const std::vector<Segment>& short_segments() {
+  static const std::vector<Segment> list = [] {
+    std::mt19937 random(1988);
+    std::uniform_real_distribution<double> x(0, PAGE_WIDTH), y(0, PAGE_HEIGHT), angle(0, 6.283185307179586),
+        length(0, 75);
+    std::vector<Segment> out;
+    while (out.size() < SHORT_SHAPES) {
+      const double x0 = x(random), y0 = y(random), a = angle(random), r = length(random);
+      const double x1 = x0 + r * std::cos(a), y1 = y0 + r * std::sin(a);
+      if (x1 < 0 || y1 < 0 || x1 >= PAGE_WIDTH || y1 >= PAGE_HEIGHT) continue;
+      out.push_back({static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)});
+    }
     return out;
   }();
   return list;
@@ -80,22 +102,26 @@ void plain_bresenham(uint8_t* pixels, std::size_t row_bytes, int x0, int y0, int
   }
 }
 
-void floor_lines(benchmark::State& state) {
+// The floor over every segment of `list`.
+void floor_over(benchmark::State& state, const std::vector<Segment>& list) {
   const int max_color = static_cast<int>(state.range(0));
   start_page(max_color);
   const GkRasterView view = gk_inq_raster();
   for (auto _ : state) {
-    for (const Segment& s : segments()) {
+    for (const Segment& s : list) {
       if (max_color == 1) plain_bresenham<1>(view.pixels, view.row_bytes, s.x0, s.y0, s.x1, s.y1, 1);
       else plain_bresenham<4>(view.pixels, view.row_bytes, s.x0, s.y0, s.x1, s.y1, max_color);
     }
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * SHAPES);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(list.size()));
 }
 
+void floor_lines(benchmark::State& state) { floor_over(state, segments()); }
+void short_floor_lines(benchmark::State& state) { floor_over(state, short_segments()); }
+
 // World positions at pixel centres, as a drawing's lines arrive.
-void kernel_lines(benchmark::State& state, int width, int style) {
+void kernel_lines_over(benchmark::State& state, const std::vector<Segment>& list, int width, int style) {
   const int max_color = static_cast<int>(state.range(0));
   start_page(max_color);
   const int16_t dashes[13] = {4, 1, 24, 0, 2, 1, 4, 0, 2};
@@ -103,16 +129,19 @@ void kernel_lines(benchmark::State& state, int width, int style) {
   gk_set_line_style(style);
   gk_set_line_width(width);
   for (auto _ : state) {
-    for (const Segment& s : segments()) {
+    for (const Segment& s : list) {
       gk_move_abs(s.x0 + 0.5, PAGE_HEIGHT - s.y0 - 0.5);
       gk_line_abs(s.x1 + 0.5, PAGE_HEIGHT - s.y1 - 0.5);
     }
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * SHAPES);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(list.size()));
 }
 
+void kernel_lines(benchmark::State& state, int width, int style) { kernel_lines_over(state, segments(), width, style); }
+
 void one_pixel_lines(benchmark::State& state) { kernel_lines(state, 1, 1); }
+void short_one_pixel_lines(benchmark::State& state) { kernel_lines_over(state, short_segments(), 1, 1); }
 void wide_lines_5(benchmark::State& state) { kernel_lines(state, 5, 1); }
 void wide_lines_15(benchmark::State& state) { kernel_lines(state, 15, 1); }
 void dashed_lines(benchmark::State& state) { kernel_lines(state, 1, 5); }
@@ -259,6 +288,8 @@ void memset_page(benchmark::State& state) {
 
 BENCHMARK(floor_lines)->Arg(1)->Arg(15);
 BENCHMARK(one_pixel_lines)->Arg(1)->Arg(15);
+BENCHMARK(short_floor_lines)->Arg(1)->Arg(15);
+BENCHMARK(short_one_pixel_lines)->Arg(1)->Arg(15);
 BENCHMARK(wide_lines_5)->Arg(1)->Arg(15);
 BENCHMARK(wide_lines_15)->Arg(1)->Arg(15);
 BENCHMARK(dashed_lines)->Arg(1)->Arg(15);
@@ -288,10 +319,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nRates against the floor of the same depth (floor_lines/1, floor_lines/15):\n");
+    std::printf("\nRates against the floor of the same depth and length (floor_lines, short_floor_lines):\n");
     for (const auto& [name, rate] : rates_) {
       const bool deep = name.find("/15") != std::string::npos;
-      const auto floor = rates_.find(deep ? "floor_lines/15" : "floor_lines/1");
+      const std::string floor_name = std::string(name.rfind("short_", 0) == 0 ? "short_floor_lines" : "floor_lines") +
+                                     (deep ? "/15" : "/1");
+      const auto floor = rates_.find(floor_name);
       if (name.rfind("erase_page", 0) == 0) {
         const auto plain = rates_.find(deep ? "memset_page/15" : "memset_page/1");
         if (plain != rates_.end())

@@ -59,15 +59,29 @@ TEST_F(TruncationTest, EveryPrefixOfEveryVersionLoadsWithoutHarm) {
   }
 }
 
+// Records lie within the bytes at hand or straddle the end of a read at
+// every offset; either way the loaded drawing writes back the same bytes.
 TEST_F(TruncationTest, BlockBoundariesDoNotMatter) {
-  DrawingBytes whole = sample_drawing_bytes(300);
-  std::size_t expected = load_chunked(whole.bytes, whole.bytes.size());
-  reset_drawing();
-  for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{5}, DRAWING_FILE_BLOCK}) {
-    captured_messages.clear();
-    EXPECT_EQ(load_chunked(whole.bytes, size), expected) << "chunks of " << size;
-    EXPECT_TRUE(captured_errors().empty()) << "chunks of " << size << "\n" << all_captured();
+  for (int16_t version : {100, 200, 300}) {
+    DrawingBytes whole = sample_drawing_bytes(version);
+    std::size_t expected = load_chunked(whole.bytes, whole.bytes.size());
     reset_drawing();
+    for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{19},
+                             std::size_t{23}, std::size_t{61}, DRAWING_FILE_BLOCK}) {
+      captured_messages.clear();
+      EXPECT_EQ(load_chunked(whole.bytes, size), expected) << "version " << version << ", chunks of " << size;
+      EXPECT_TRUE(captured_errors().empty())
+          << "version " << version << ", chunks of " << size << "\n" << all_captured();
+      DrawingBytes again;
+      again.version = version;
+      DrawingSource source = source_from_database();
+      write_drawing(&again, &source);
+      EXPECT_TRUE(again.bytes == whole.bytes)
+          << "version " << version << ", chunks of " << size
+          << ": the loaded drawing does not write back the " << whole.bytes.size()
+          << " bytes it came from";
+      reset_drawing();
+    }
   }
 }
 

@@ -184,56 +184,96 @@ TEST(Line, ClippingKeepsEveryPixelOfTheWalkAtEachEdge) {
   }
 }
 
-// A solid walk finds each step from its index; a styled one carries the
-// error term from step to step. A style of one run in the pen's colour must
-// still set the very pixels of the solid pen: random segments, near and
-// far (up to and past the longest major extent the solid walk takes), at
-// every depth, in ink and in paper, behind random viewports.
-TEST(Line, SolidWalkSetsThePixelsOfTheSteppedWalk) {
-  const unsigned seed = 20261222;
+// A segment of a walk test: its two ends in world units.
+struct TestSegment {
+  double x0, y0, x1, y1;
+};
+
+using SegmentMaker = TestSegment (*)(std::mt19937& random, int width, int height);
+
+// Draws rounds of random segments (from `make`) twice, with the solid pen
+// and with a style of one run in the pen's colour, which takes the stepped
+// walk, at every depth, in ink and in paper, behind random viewports; the
+// two pictures must be the same.
+void expect_solid_walks_stepped_pixels(const char* name, int width, int height, unsigned seed, SegmentMaker make) {
   std::mt19937 random(seed);
-  constexpr int WIDTH = 53, HEIGHT = 41;
   const int max_colors[] = {1, 3, 15, 255};
-  std::uniform_real_distribution<double> near_x(-20.0, WIDTH + 20.0), near_y(-20.0, HEIGHT + 20.0);
-  std::uniform_real_distribution<double> far(-600000.0, 600000.0);
-  std::uniform_int_distribution<int> column(0, WIDTH - 1), row(0, HEIGHT - 1), chance(0, 3);
+  std::uniform_int_distribution<int> column(0, width - 1), row(0, height - 1);
   for (int max_color : max_colors) {
     std::uniform_int_distribution<int> color(0, max_color);
     for (int round = 0; round < 40; ++round) {
       int viewport[4] = {column(random), row(random), column(random), row(random)};
       if (viewport[0] > viewport[2]) std::swap(viewport[0], viewport[2]);
       if (viewport[1] > viewport[3]) std::swap(viewport[1], viewport[3]);
+      if (round % 4 == 0) {  // the whole raster, up to its last byte
+        viewport[0] = viewport[1] = 0;
+        viewport[2] = width - 1;
+        viewport[3] = height - 1;
+      }
       std::string pictures[2];
       std::vector<uint8_t> blocks[2];
       std::mt19937 segments(random());
       for (int styled = 0; styled < 2; ++styled) {
         std::mt19937 again = segments;
-        start_raster(&blocks[styled], WIDTH, HEIGHT, max_color);
+        start_raster(&blocks[styled], width, height, max_color);
         gk_set_color(max_color);
         gk_erase();
         gk_set_viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-        gk_set_world(0, 0, WIDTH, HEIGHT);
+        gk_set_world(0, 0, width, height);
         gk_set_line_style(styled ? 4 : 1);
         for (int i = 0; i < 30; ++i) {
-          // One end in four far away: a major extent beyond 2^19 takes the
-          // stepped walk for both, below it the solid one clips it.
-          const bool far_end = chance(again) == 0;
-          const double x0 = near_x(again), y0 = near_y(again);
-          const double x1 = far_end ? far(again) : near_x(again), y1 = far_end ? far(again) : near_y(again);
-          const int16_t c = static_cast<int16_t>(color(again));
+          const TestSegment s = make(again, width, height);
+          // Ink, paper and the colours between.
+          const int pick = color(again) % 4;
+          const int16_t c = static_cast<int16_t>(pick == 0 ? 0 : pick == 1 ? max_color : color(again));
           const int16_t one_run[13] = {1, c, 30000};
           gk_define_line_style(4, one_run);
           gk_set_color(c);
-          gk_move_abs(x0, y0);
-          gk_line_abs(x1, y1);
+          gk_move_abs(s.x0, s.y0);
+          gk_line_abs(s.x1, s.y1);
         }
         pictures[styled] = picture();
       }
-      ASSERT_EQ(pictures[0], pictures[1]) << "seed " << seed << ", colours 0.." << max_color << ", round " << round
-                                          << ", viewport " << viewport[0] << "," << viewport[1] << " - "
+      ASSERT_EQ(pictures[0], pictures[1]) << name << ": seed " << seed << ", colours 0.." << max_color << ", round "
+                                          << round << ", viewport " << viewport[0] << "," << viewport[1] << " - "
                                           << viewport[2] << "," << viewport[3];
     }
   }
+}
+
+// Ends near the raster, and one segment in four with its second end far
+// away: a major extent beyond 2^19 takes the stepped walk for both, below
+// it the solid one clips it.
+TestSegment near_or_far_segment(std::mt19937& random, int width, int height) {
+  std::uniform_real_distribution<double> near_x(-20.0, width + 20.0), near_y(-20.0, height + 20.0);
+  std::uniform_real_distribution<double> far(-600000.0, 600000.0);
+  std::uniform_int_distribution<int> chance(0, 3);
+  const bool far_end = chance(random) == 0;
+  const double x0 = near_x(random), y0 = near_y(random);
+  const double x1 = far_end ? far(random) : near_x(random), y1 = far_end ? far(random) : near_y(random);
+  return {x0, y0, x1, y1};
+}
+
+// Short segments in every direction, up to 150 pixels long: below and above
+// 128 pixels on either axis, steep and shallow (rows of one pixel and rows
+// longer than 57), many ending in the raster's last rows and columns.
+TestSegment short_segment(std::mt19937& random, int width, int height) {
+  std::uniform_real_distribution<double> x(-10.0, width + 10.0), y(-10.0, height + 10.0);
+  std::uniform_real_distribution<double> angle(0.0, 6.283185307179586), length(0.0, 150.0);
+  std::uniform_int_distribution<int> chance(0, 3);
+  const double x0 = x(random), y0 = chance(random) == 0 ? height - 2.5 : y(random);
+  const double a = angle(random), r = length(random);
+  return {x0, y0, x0 + r * std::cos(a), y0 + r * std::sin(a)};
+}
+
+// A solid walk finds each step, or each row of steps, from where it starts;
+// a styled one carries the error term from step to step. A style of one run
+// in the pen's colour must still set the very pixels of the solid pen, in
+// small rasters (rows shorter than 8 bytes) and larger ones.
+TEST(Line, SolidWalkSetsThePixelsOfTheSteppedWalk) {
+  expect_solid_walks_stepped_pixels("near and far ends", 53, 41, 20261222, near_or_far_segment);
+  expect_solid_walks_stepped_pixels("short segments", 330, 90, 20261223, short_segment);
+  expect_solid_walks_stepped_pixels("short segments, small raster", 21, 9, 20261224, short_segment);
 }
 
 TEST(Line, DeviceModeClampsWhileWorldModeClips) {

@@ -88,6 +88,19 @@ class KernelCallsTest : public RenderTest {
   }
 };
 
+// While a trace listens, every line makes its style and colour calls, even
+// in a run of lines of one pen.
+TEST_F(KernelCallsTest, EveryLineSetsItsPenWhileATraceListens) {
+  pen_colour[1] = 1;
+  add_line(&cell.visible, 10, 10, 20, 10, pen(1));
+  add_line(&cell.visible, 10, 20, 20, 20, pen(1));
+  recording = true;
+  disp_redraw();
+  recording = false;
+  EXPECT_EQ(joined(), "style 1; colour 1; move 10 10; line 20 10; "
+                      "style 1; colour 1; move 10 20; line 20 20; ");
+}
+
 TEST_F(KernelCallsTest, ASmallCircleIsOneKernelCircle) {
   add_arc(&cell.visible, 100, 100, 10, 0, 6.2831855f);
   EXPECT_EQ(drawing_calls(), (std::vector<std::string>{"move 100 100", "circle 10"}));

@@ -42,6 +42,34 @@ TEST(ClipLine, CohenSutherlandAgainstTheWindow) {
   EXPECT_EQ(outcode(Point{11, -1}, 0, 0, 10, 10), 2 | 8);
 }
 
+// A clip window narrower than the pass window shortens the lines that
+// cross it, whether their ends lie inside the pass window or not; a line on
+// its edges is drawn whole, one beyond them not at all.
+TEST_F(RenderTest, LinesAreClippedByTheClipWindowInsideThePassWindow) {
+  struct Case {
+    const char* what;
+    float x1, x2;
+    const char* row;
+  };
+  const Case cases[] = {
+      {"inside", 3, 7, "...#####.."},
+      {"across both edges", 0, 10, "..#######."},
+      {"from beyond the pass window", -4, 5, "..####...."},
+      {"on the edges", 2, 8, "..#######."},
+      {"beyond the clip window", 8.5f, 10, ".........."},
+  };
+  for (const Case& c : cases) {
+    reset_drawing();
+    raster(10, 1);
+    RenderWindow w;
+    w.band = GkWorldBand{0, 0, 10, 1, 10, 1, 0, 0};
+    w.clip_xmin = 2, w.clip_ymin = -1, w.clip_xmax = 8, w.clip_ymax = 2;
+    set_render_window(w);
+    add_line(&cell.visible, c.x1, 0.5f, c.x2, 0.5f);
+    EXPECT_EQ(draw(), rows({c.row})) << c.what;
+  }
+}
+
 TEST_F(RenderTest, CurvesLieBeneathTheOtherEntitiesOfTheirList) {
   raster(8, 6, 3);
   pen_colour[1] = 2;
@@ -100,6 +128,49 @@ TEST_F(RenderTest, DashesTakeThePenColourAndGapsPaintThePaper) {
                           "1111....1111....1111"}));
   EXPECT_EQ(dash_pattern[1][1], 1) << "the record keeps the last entity's colours";
   EXPECT_EQ(dash_pattern[1][3], 0);
+}
+
+// A run of lines of one pen sets the pen once; whatever is drawn between
+// two lines of the run (here a symbol whose line has another pen, and whose
+// walk ends with the pen width 1) makes the next line set its pen again.
+TEST_F(RenderTest, ALineAfterAnotherEntityTakesItsPenAgain) {
+  raster(10, 9, 3);
+  pen_colour[1] = 2;
+  pen_width[1] = 3;
+  pen_colour[2] = 3;
+  EntityNode* members = nullptr;
+  add_line(&members, 0, 4.5f, 10, 4.5f, pen(2));
+  EntityNode* symbol = add_symbol("rule", members);
+  add_line(&cell.visible, 0, 7.5f, 10, 7.5f, pen(1));
+  add_line(&cell.visible, 0, 7.5f, 10, 7.5f, pen(1));
+  add_instance(&cell.visible, symbol, Placement{0, 0, 1, 1, 0, 0});
+  add_line(&cell.visible, 0, 1.5f, 10, 1.5f, pen(1));
+  EXPECT_EQ(draw(), rows({"2222222222",
+                          "2222222222",
+                          "2222222222",
+                          "..........",
+                          "3333333333",
+                          "..........",
+                          "2222222222",
+                          "2222222222",
+                          "2222222222"}));
+}
+
+// A line drawn on its own, after a walk, sets its pen whatever the kernel
+// was told since the walk's last line.
+TEST_F(RenderTest, ALineDrawnAloneSetsItsPen) {
+  raster(4, 2, 3);
+  pen_colour[1] = 2;
+  add_line(&cell.visible, 0, 0.5f, 4, 0.5f, pen(1));
+  EXPECT_EQ(draw(), rows({"....", "2222"}));
+  LineData line;
+  line.header = pen(1);
+  line.x1 = 0, line.y1 = 1.5f, line.x2 = 4, line.y2 = 1.5f;
+  gk_set_color(3);
+  enter_world_window();
+  draw_line(&line, 1);
+  gk_reset_world();
+  EXPECT_EQ(picture(), rows({"2222", "2222"}));
 }
 
 TEST_F(RenderTest, RecolouringLeavesSolidLineTypesAlone) {

@@ -205,6 +205,31 @@ TEST_F(MemoryTest, ManyBlocksReleasedInAnyOrder) {
   release_in_any_order(3300000, [](int i) { return static_cast<uint16_t>(1 + (i * 37) % 24); });
 }
 
+// The same with no refusal hook, as a load runs: nodes and line bodies by
+// the hundred thousand, taken from fresh slots until the estimate runs low
+// and then the general way.
+TEST_F(MemoryTest, ManyBlocksWithoutARefusalHook) {
+  mem_refuse_hook = nullptr;
+  release_in_any_order(300000, [](int i) { return static_cast<uint16_t>(i % 2 == 0 ? 20 : 32); });
+}
+
+// The slot after the last one handed out is no block, with or without a
+// refusal hook, and neither is a freed one.
+TEST_F(MemoryTest, SlotsNotHandedOutAreNotBlocks) {
+  for (bool hooked : {true, false}) {
+    mem_refuse_hook = hooked ? host_runs_dry : nullptr;
+    constexpr uint16_t size = 1021;  // no other test keeps a block of it
+    char* block = static_cast<char*>(mem_alloc(size));
+    ASSERT_NE(block, nullptr) << (hooked ? "hooked" : "no hook");
+    messages.clear();
+    EXPECT_EQ(mem_free(block + size), 0) << (hooked ? "hooked" : "no hook");
+    EXPECT_EQ(mem_free(block), 1) << (hooked ? "hooked" : "no hook");
+    EXPECT_EQ(mem_free(block), 0) << (hooked ? "hooked" : "no hook");
+    EXPECT_EQ(messages, "error: !!!! Bad pointer into memory.\nerror: !!!! Bad pointer into memory.\n")
+        << (hooked ? "hooked" : "no hook");
+  }
+}
+
 // Blocks from 900 bytes to 5 KB, more than the table of the larger blocks
 // first has room for.
 TEST_F(MemoryTest, ManyLargerBlocksReleasedInAnyOrder) {
