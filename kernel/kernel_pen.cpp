@@ -507,17 +507,26 @@ inline uint64_t period_fraction(double x, int64_t period) {
   return scaled >= 0x1p64 ? 0 : static_cast<uint64_t>(scaled);
 }
 
+// Whether the rows of a styled segment whose runs change too seldom for
+// pixel_pattern's own rule are still better walked word by word through
+// the word table (see GroupTable) than span by span: each row is then a
+// lookup or two whatever bounds it holds, and the table pays for itself
+// over a few dozen rows.
+int spans_by_words(const WideSegment& w) { return w.v_hi - w.v_lo + 2.0 * w.r >= 24.0; }
+
 // Whether the runs of a styled segment change so often that pixel by
 // pixel beats span by span: along a row every eight pixels or more often,
 // or down a column every other row or more often (then the spans would
-// need a search for the run nearly every row), and the colours it then
-// needs.
+// need a search for the run nearly every row), or, where the rows can be
+// walked by the word table, whenever spans_by_words says so; and the
+// colours it then needs.
 int pixel_pattern(const WideSegment& w, PixelPattern* pattern) {
   const LineStyle& style = *w.style;
   if (style.period > SHORT_PERIOD || !(w.length2 > 0.0)) return 0;
   const double per_column = std::fabs(w.du) * w.steps / w.length2;  // positions a column
   const double per_row = std::fabs(w.dv) * w.steps / w.length2;     // positions a row
-  if (per_column * style.run_count * 8.0 < style.period && per_row * style.run_count * 2.0 < style.period) return 0;
+  const int often = !(per_column * style.run_count * 8.0 < style.period && per_row * style.run_count * 2.0 < style.period);
+  if (!often && !spans_by_words(w)) return 0;
   pattern->period = style.period;
   pattern->inverse = 1.0 / style.period;
   // The walk's position is the guess's affine function worked out from
@@ -540,6 +549,7 @@ int pixel_pattern(const WideSegment& w, PixelPattern* pattern) {
     pattern->guard = static_cast<uint64_t>(bound / period * 0x1p64) + 1;
     pattern->near = static_cast<uint64_t>(bound * 0x1p64) + 1;
   }
+  if (!often && !pattern->fixed) return 0;
   int q = 0;
   pattern->run_count = style.run_count;
   for (int run = 0; run < style.run_count; ++run) pattern->run_length[run] = style.runs[run].length;
