@@ -990,6 +990,7 @@ void end_pixels(const WideSegment& w, const StyledRow& row, const RowGuess& g, c
     const int low = end == g.first;
     const double bound = low ? end - g.error : end + g.error;
     const double at = (bound - g.base) * w.guess_columns;  // where the guess meets the bound
+    if (std::isnan(at)) continue;  // a row of one position, on the bound
     const int before = (g.slope > 0.0) == (low == 1);     // the clamped columns come first
     int from = a, to = b;
     if (before) to = static_cast<int>(std::clamp(std::floor(at) - 1.0, a - 1.0, static_cast<double>(b)));
