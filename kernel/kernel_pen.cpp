@@ -492,7 +492,7 @@ struct PixelPattern {
   int fixed = 0;
   uint64_t origin = 0, row_step = 0, step = 0;
   uint64_t guard = 0, near = 0;
-  int colors[SHORT_PERIOD] = {};  // each within the raster's bits a pixel
+  int colors[SHORT_PERIOD];  // each within the raster's bits a pixel; set up to the period
   int run_count = 0;
   int run_length[KERNEL_MAX_RUNS] = {};
 };
@@ -809,6 +809,14 @@ inline void finish_gather(PixelGather* gather) {
   if (mask) *gather->out = static_cast<uint8_t>((*gather->out & ~mask) | gather->gathered);
 }
 
+// Row j of a styled segment, for row_position.
+inline StyledRow row_at(const WideSegment& w, int j) {
+  StyledRow row;
+  row.w = &w;
+  row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
+  return row;
+}
+
 // The fixed-point position of column i of row j (see PixelPattern).
 inline uint64_t fixed_position(const PixelPattern& pattern, int j, int i) {
   return pattern.origin + static_cast<uint64_t>(static_cast<int64_t>(j)) * pattern.row_step +
@@ -818,16 +826,19 @@ inline uint64_t fixed_position(const PixelPattern& pattern, int j, int i) {
 // Paints columns a..b of row j pixel by pixel by the fixed-point walk.
 // Readable form:
 //   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
-void fixed_walk(const StyledRow& row, const PixelPattern& pattern, int j, int a, int b) {
+void fixed_walk(const WideSegment& w, const PixelPattern& pattern, int j, int a, int b) {
+  const StyledRow row = row_at(w, j);
   PixelGather gather = start_gather(j, a);
   uint64_t p = fixed_position(pattern, j, a);
   for (int i = a; i <= b; ++i, p += pattern.step) gather_pixel(&gather, walk_color(row, pattern, p, i));
   finish_gather(&gather);
 }
 
-// The word of the fixed-point walk whose first column, `column`, has
-// position p, column by column, in the raster's order (see raster_word).
-uint64_t walked_word(const StyledRow& row, const PixelPattern& pattern, int pixels, uint64_t p, int column) {
+// The word of the fixed-point walk whose first column, `column`, of row j
+// has position p, column by column, in the raster's order (see
+// raster_word).
+uint64_t walked_word(const WideSegment& w, const PixelPattern& pattern, int pixels, uint64_t p, int j, int column) {
+  const StyledRow row = row_at(w, j);
   const int bits = 64 / pixels;
   uint64_t v = 0;
   for (int c = 0; c < pixels; ++c, p += pattern.step)
@@ -838,8 +849,9 @@ uint64_t walked_word(const StyledRow& row, const PixelPattern& pattern, int pixe
 // The word of the fixed-point walk at position p whose bits `mask` (in
 // the raster's order) are written (see GroupTable): from the table where
 // p is clear of the breaks of those columns, else by walked_word.
-[[gnu::always_inline]] inline uint64_t group_word(const StyledRow& row, const PixelPattern& pattern,
-                                                  const GroupTable& groups, uint64_t p, int column, uint64_t mask) {
+[[gnu::always_inline]] inline uint64_t group_word(const WideSegment& w, const PixelPattern& pattern,
+                                                  const GroupTable& groups, uint64_t p, int j, int column,
+                                                  uint64_t mask) {
   const WordBucket& bucket = groups.bucket[p >> groups.shift];
   int n = static_cast<int>(bucket.interval) + (p > bucket.before_next) + (p > bucket.before_second);
   if (bucket.more) {
@@ -848,7 +860,7 @@ uint64_t walked_word(const StyledRow& row, const PixelPattern& pattern, int pixe
   }
   const WordInterval& interval = groups.interval[n];
   if ((p - interval.safe <= interval.clear) | ((interval.doubtful & mask) == 0)) return interval.word;
-  return walked_word(row, pattern, groups.pixels, p, column);
+  return walked_word(w, pattern, groups.pixels, p, j, column);
 }
 
 // Writes the bits of `mask` (in the raster's order) of the word at `out`,
@@ -875,7 +887,7 @@ inline void put_word(uint8_t* out, std::size_t room, uint64_t word, uint64_t mas
 // the first word is a's less a's offset in its byte, each next word's
 // pixels steps on, all modulo 2^64. The row's first and last words are
 // read, masked and written, the others written whole.
-[[gnu::always_inline]] inline void grouped_walk(const StyledRow& row, const PixelPattern& pattern,
+[[gnu::always_inline]] inline void grouped_walk(const WideSegment& w, const PixelPattern& pattern,
                                                 const GroupTable& groups, int j, int a, int b) {
   const int x = a - k.origin_x;
   const std::size_t first_bit = static_cast<std::size_t>(x) << groups.log_bits;
@@ -890,11 +902,11 @@ inline void put_word(uint8_t* out, std::size_t room, uint64_t word, uint64_t mas
   const uint64_t head = ~uint64_t{0} >> (first_bit & 7), tail = ~uint64_t{0} << ((0 - span) & 63);
   if (span <= 64) {
     const uint64_t mask = raster_word(head & tail);
-    put_word(out, room, group_word(row, pattern, groups, position, column, mask), mask);
+    put_word(out, room, group_word(w, pattern, groups, position, j, column, mask), mask);
     return;
   }
   // The first word lies wholly in the row: a later one starts in it.
-  put_word(out, 8, group_word(row, pattern, groups, position, column, raster_word(head)), raster_word(head));
+  put_word(out, 8, group_word(w, pattern, groups, position, j, column, raster_word(head)), raster_word(head));
   for (;;) {
     position += groups.advance;
     column += groups.pixels;
@@ -902,20 +914,20 @@ inline void put_word(uint8_t* out, std::size_t room, uint64_t word, uint64_t mas
     room -= 8;
     span -= 64;
     if (span <= 64) break;
-    const uint64_t word = group_word(row, pattern, groups, position, column, ~uint64_t{0});
+    const uint64_t word = group_word(w, pattern, groups, position, j, column, ~uint64_t{0});
     std::memcpy(out, &word, 8);
   }
-  put_word(out, room, group_word(row, pattern, groups, position, column, raster_word(tail)), raster_word(tail));
+  put_word(out, room, group_word(w, pattern, groups, position, j, column, raster_word(tail)), raster_word(tail));
 }
 
 // Paints columns a..b of row j, whose positions all lie inside the
 // segment's, by the fixed-point walk: word by word from the word table,
 // worked out on the first row that may use it, else pixel by pixel.
-[[gnu::always_inline]] inline void fixed_pixel_row(const StyledRow& row, const PixelPattern& pattern,
+[[gnu::always_inline]] inline void fixed_pixel_row(const WideSegment& w, const PixelPattern& pattern,
                                                    GroupTable* groups, int j, int a, int b) {
   if (groups->state == 0) build_groups(pattern, groups);
-  if (groups->state == 1) grouped_walk(row, pattern, *groups, j, a, b);
-  else fixed_walk(row, pattern, j, a, b);
+  if (groups->state == 1) grouped_walk(w, pattern, *groups, j, a, b);
+  else fixed_walk(w, pattern, j, a, b);
 }
 
 // Paints columns a..b of row j pixel by pixel from the guessed position
@@ -993,32 +1005,36 @@ void end_pixels(const WideSegment& w, const StyledRow& row, const RowGuess& g, c
   if (a <= b) guessed_pixels(row, g, pattern, j, a, b);
 }
 
-// Paints columns a..b of row j pixel by pixel, each at the run of its own
-// position: rows inside the segment's positions by the fixed-point walk
-// where the pattern suits it, the rows of the end caps by the walk on
-// their columns inside the segment's positions and guessed_pixels on the
-// rest. Readable form:
-//   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
-void pixel_row(const StyledPainter& painter, const PixelPattern& pattern, GroupTable* groups, int j, int a, int b) {
-  const WideSegment& w = *painter.w;
-  StyledRow row;
-  row.w = &w;
-  row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
-  if (pattern.fixed && j >= painter.inner_top && j <= painter.inner_bottom) {
-    fixed_pixel_row(row, pattern, groups, j, a, b);
-    return;
-  }
+// Columns a..b of a row of the end caps, row j (see pixel_row): by the
+// fixed-point walk on those inside the segment's positions where the
+// pattern suits it, end_pixels on the rest.
+void cap_row(const WideSegment& w, const PixelPattern& pattern, GroupTable* groups, int j, int a, int b) {
+  const StyledRow row = row_at(w, j);
   const RowGuess g = row_guess(row);
   const double pa = g.base + a * g.slope, pb = g.base + b * g.slope;
   const int inside = std::min(pa, pb) >= g.first + g.error && std::max(pa, pb) <= g.last - g.error;
   int from = a, to = b;
   if (pattern.fixed && (inside || inside_columns(w, g, a, b, &from, &to))) {
-    fixed_pixel_row(row, pattern, groups, j, from, to);
+    fixed_pixel_row(w, pattern, groups, j, from, to);
     if (a < from) end_pixels(w, row, g, pattern, j, a, from - 1);
     if (to < b) end_pixels(w, row, g, pattern, j, to + 1, b);
     return;
   }
   end_pixels(w, row, g, pattern, j, a, b);
+}
+
+// Paints columns a..b of row j pixel by pixel, each at the run of its own
+// position: rows inside the segment's positions by the fixed-point walk
+// where the pattern suits it, the rows of the end caps by cap_row.
+// Readable form:
+//   for i in a..b: put_pixel(i, j, colors[floor(row_position(i)) mod period])
+[[gnu::always_inline]] inline void pixel_row(const StyledPainter& painter, const PixelPattern& pattern,
+                                             GroupTable* groups, int j, int a, int b) {
+  if (pattern.fixed && j >= painter.inner_top && j <= painter.inner_bottom) {
+    fixed_pixel_row(*painter.w, pattern, groups, j, a, b);
+    return;
+  }
+  cap_row(*painter.w, pattern, groups, j, a, b);
 }
 
 // Columns a..b of row j, each pixel in the run of its own position.
