@@ -507,18 +507,17 @@ inline uint64_t period_fraction(double x, int64_t period) {
   return scaled >= 0x1p64 ? 0 : static_cast<uint64_t>(scaled);
 }
 
-// Whether the rows of a styled segment whose runs change too seldom for
-// pixel_pattern's own rule are still better walked word by word through
-// the word table (see GroupTable) than span by span: each row is then a
-// lookup or two whatever bounds it holds, and the table pays for itself
-// over a few dozen rows.
-int spans_by_words(const WideSegment& w) { return w.v_hi - w.v_lo + 2.0 * w.r >= 24.0; }
+// Whether the word table (see GroupTable) pays for itself on segment w:
+// it does over a few dozen rows. Then even rows whose runs change too
+// seldom for pixel_pattern's own rule are better walked word by word than
+// span by span: each row is a lookup or two whatever bounds it holds.
+int words_pay(const WideSegment& w) { return w.v_hi - w.v_lo + 2.0 * w.r >= 24.0; }
 
 // Whether the runs of a styled segment change so often that pixel by
 // pixel beats span by span: along a row every eight pixels or more often,
 // or down a column every other row or more often (then the spans would
 // need a search for the run nearly every row), or, where the rows can be
-// walked by the word table, whenever spans_by_words says so; and the
+// walked by the word table, whenever words_pay says so; and the
 // colours it then needs.
 int pixel_pattern(const WideSegment& w, PixelPattern* pattern) {
   const LineStyle& style = *w.style;
@@ -526,7 +525,7 @@ int pixel_pattern(const WideSegment& w, PixelPattern* pattern) {
   const double per_column = std::fabs(w.du) * w.steps / w.length2;  // positions a column
   const double per_row = std::fabs(w.dv) * w.steps / w.length2;     // positions a row
   const int often = !(per_column * style.run_count * 8.0 < style.period && per_row * style.run_count * 2.0 < style.period);
-  if (!often && !spans_by_words(w)) return 0;
+  if (!often && !words_pay(w)) return 0;
   pattern->period = style.period;
   pattern->inverse = 1.0 / style.period;
   // The walk's position is the guess's affine function worked out from
@@ -1092,9 +1091,8 @@ void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, dou
   PixelPattern pattern;
   const int by_pixel = pixel_pattern(w, &pattern);
   StyledPainter painter = styled_painter(w);
-  // The group table pays for itself over a few dozen rows.
   GroupTable groups;
-  if (!(w.v_hi - w.v_lo + 2.0 * w.r >= 24.0)) groups.state = -1;
+  if (!words_pay(w)) groups.state = -1;
   each_row(w, [&](int j, int a, int b) {
     if (by_pixel) pixel_row(painter, pattern, &groups, j, a, b);
     else painted_row(&painter, j, a, b);
