@@ -567,10 +567,8 @@ void move_to_device(double u, double v);
 void line_to_device(double u, double v) {
   if (!k.point_valid) return move_to_device(u, v);
   double u0 = k.point_u, v0 = k.point_v, u1 = u, v1 = v;
-  if (!k.world_mode) {
-    kernel_clamp_to_range(&u0, &v0);
-    kernel_clamp_to_range(&u1, &v1);
-  }
+  kernel_clamp_to_range(&u0, &v0);
+  kernel_clamp_to_range(&u1, &v1);
   kernel_stroke(DeviceSegment{u0, v0, u1, v1}, kernel_current_pen(), &k.phase, k.path_open);
   advance_point(u, v);
 }
