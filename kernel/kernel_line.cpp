@@ -634,10 +634,6 @@ double steps_modulo(const DeviceSegment& s, double wrap) {
   return std::fmod(2.0 * std::fmod(half, wrap), wrap);
 }
 
-}  // namespace
-
-namespace {
-
 // A one-pixel segment with an end beyond 64-bit integers: the same walk
 // with integers of any size.
 void stroke_far(const DeviceSegment& segment, const StrokePen& pen, double* phase, int continues, int64_t wrap) {
