@@ -336,11 +336,17 @@ inline int kernel_run_color(const StyleRun& run, int pen_color) {
   return run.color > kernel_state.max_color ? kernel_state.max_color : run.color;
 }
 
+// The run of `style` that holds pattern position *q (0 <= *q < style.period);
+// *q becomes the position within that run.
+inline int kernel_style_run(const LineStyle& style, int64_t* q) {
+  int run = 0;
+  while (*q >= style.runs[run].length) *q -= style.runs[run++].length;
+  return run;
+}
+
 // The colour `style` paints at pattern position q (0 <= q < style.period).
 inline int kernel_style_color(const LineStyle& style, int64_t q, int pen_color) {
-  int run = 0;
-  while (q >= style.runs[run].length) q -= style.runs[run++].length;
-  return kernel_run_color(style.runs[run], pen_color);
+  return kernel_run_color(style.runs[kernel_style_run(style, &q)], pen_color);
 }
 
 // A segment from (u0, v0) to (u1, v1), continuous device coordinates.

@@ -67,11 +67,7 @@ void cursor_start(RunCursor* cursor, int64_t position) {
   const LineStyle& style = *cursor->style;
   int64_t q = position % style.period;
   if (q < 0) q += style.period;
-  int run = 0;
-  while (q >= style.runs[run].length) {
-    q -= style.runs[run].length;
-    ++run;
-  }
+  const int run = kernel_style_run(style, &q);
   cursor->run = run;
   cursor->left = style.runs[run].length - static_cast<int>(q);
 }
