@@ -618,8 +618,8 @@ void walk_run(const PathStroke& s, const ConicRun& run, double lo, int64_t count
       // end - 1 (worked out afresh) lies beyond the same side of the
       // clipping rectangle as that of row n - 1, so do all between: the
       // walk passes over them. A curve that leaves the page walks no rows
-      // beside it.
-      if (mode == WALK_CLIPPED) {
+      // beside it. Row n - 1 inside decides it without row end - 1.
+      if (mode == WALK_CLIPPED && (other < other_lo || other > other_hi)) {
         const double last = run_other(path, run, c0 + run.step * static_cast<double>(end - 1));
         if ((other < other_lo && last < other_lo) || (other > other_hi && last > other_hi)) {
           n = end;
