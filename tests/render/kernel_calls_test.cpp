@@ -101,6 +101,31 @@ TEST_F(KernelCallsTest, EveryLineSetsItsPenWhileATraceListens) {
                       "style 1; colour 1; move 10 20; line 20 20; ");
 }
 
+// The trace of the test below: records, and types a key while the line at
+// y = 50 is drawn.
+void trace_typing_at_50(GkOperation operation, const double* a, int count) {
+  trace(operation, a, count);
+  if (operation == GK_OP_LINE_ABS && a[1] == 50) console_script_input("x", "");
+}
+
+// A key that arrives while a symbol's members are drawn stops their walk
+// after the member being drawn, and the walk of the list round the symbol at
+// once: the line after the symbol is not drawn.
+TEST_F(KernelCallsTest, AKeyDuringASymbolStopsTheListAroundIt) {
+  EntityNode* members = nullptr;
+  add_line(&members, 10, 50, 20, 50);
+  add_line(&members, 10, 60, 20, 60);
+  EntityNode* symbol = add_symbol("rule", members);
+  add_line(&cell.visible, 10, 10, 20, 10);
+  add_instance(&cell.visible, symbol, at(0, 0));
+  add_line(&cell.visible, 10, 30, 20, 30);
+  gk_set_call_trace(trace_typing_at_50);
+  const std::vector<std::string> drawn = drawing_calls();
+  EXPECT_EQ(print_aborted, 1);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"move 10 10", "line 20 10", "move 10 50", "line 20 50"}))
+      << joined();
+}
+
 TEST_F(KernelCallsTest, ASmallCircleIsOneKernelCircle) {
   add_arc(&cell.visible, 100, 100, 10, 0, 6.2831855f);
   EXPECT_EQ(drawing_calls(), (std::vector<std::string>{"move 100 100", "circle 10"}));
