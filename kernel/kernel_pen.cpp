@@ -1049,20 +1049,42 @@ void plain_row(const WideSegment& w, int j, int a, int b) {
   }
 }
 
+// The columns a..b of row j that segment w covers inside the clipping
+// rectangle, as columns[0..1]; 0 when there are none.
+inline int row_columns(const WideSegment& w, int j, int* columns) {
+  double span[2];
+  row_span(w, j + 0.5, span);
+  return column_range(span, columns);
+}
+
 // Walks the rows of the clipping rectangle that segment w covers: a solid
 // pen fills each row's columns a..b, a styled one hands them to
-// styled_columns(j, a, b).
+// styled_columns(j, a, b). The styled rows' columns are worked out a batch
+// ahead of their painting: a styled row's lookups wait on its columns,
+// and with the span's work between them the processor holds too few
+// instructions to overlap one row's lookups with the next's; batched,
+// those of many rows overlap. A solid row's fill is short enough that
+// batching only slows it.
 template <class StyledColumns>
 void each_row(const WideSegment& w, StyledColumns styled_columns) {
   int rows[2];
   row_range(w.v_lo, w.v_hi, w.r, rows);
-  for (int j = rows[0]; j <= rows[1]; ++j) {
-    double span[2];
-    row_span(w, j + 0.5, span);
-    int columns[2];
-    if (!column_range(span, columns)) continue;
-    if (!w.style) kernel_fill_span(j, columns[0], columns[1], w.pen->color);
-    else styled_columns(j, columns[0], columns[1]);
+  int columns[2];
+  if (!w.style) {
+    for (int j = rows[0]; j <= rows[1]; ++j)
+      if (row_columns(w, j, columns)) kernel_fill_span(j, columns[0], columns[1], w.pen->color);
+    return;
+  }
+  constexpr int ROW_BATCH = 64;
+  struct RowColumns {
+    int j, a, b;
+  } batch[ROW_BATCH];
+  for (int from = rows[0]; from <= rows[1]; from += ROW_BATCH) {
+    const int to = std::min(rows[1], from + (ROW_BATCH - 1));
+    int count = 0;
+    for (int j = from; j <= to; ++j)
+      if (row_columns(w, j, columns)) batch[count++] = RowColumns{j, columns[0], columns[1]};
+    for (int n = 0; n < count; ++n) styled_columns(batch[n].j, batch[n].a, batch[n].b);
   }
 }
 
