@@ -1113,11 +1113,20 @@ void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, dou
   PixelPattern pattern;
   const int by_pixel = pixel_pattern(w, &pattern);
   StyledPainter painter = styled_painter(w);
+  if (!by_pixel) {
+    each_row(w, [&](int j, int a, int b) { painted_row(&painter, j, a, b); });
+    return;
+  }
   GroupTable groups;
   if (!words_pay(w)) groups.state = -1;
+  // The rows walked by the word table alone, once it is built: those
+  // inside the segment's positions, as unsigned offsets from the first.
+  const unsigned inner_rows = static_cast<unsigned>(painter.inner_bottom) - static_cast<unsigned>(painter.inner_top);
+  const int inner = pattern.fixed && painter.inner_top <= painter.inner_bottom;
   each_row(w, [&](int j, int a, int b) {
-    if (by_pixel) pixel_row(painter, pattern, &groups, j, a, b);
-    else painted_row(&painter, j, a, b);
+    if (inner && groups.state == 1 && static_cast<unsigned>(j) - static_cast<unsigned>(painter.inner_top) <= inner_rows)
+      grouped_walk(w, pattern, groups, j, a, b);
+    else pixel_row(painter, pattern, &groups, j, a, b);
   });
 }
 
