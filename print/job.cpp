@@ -117,12 +117,11 @@ int stop_job() {
 }
 
 // Whether the kernel met an output error while printing; the job then stops
-// as after a cancel: the settings come back from the configuration file and
-// the raster goes back.
+// as after a cancel: the settings come back from the configuration file, and
+// print_job, which holds the raster, gives it back.
 int printing_failed() {
   if (!report_kernel_error("printing")) return 0;
   reload_settings();
-  close_vri();
   return 1;
 }
 

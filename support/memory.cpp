@@ -178,16 +178,10 @@ unsigned char* slot_address(Slab* slab, uint32_t slot) {
   return reinterpret_cast<unsigned char*>(slab) + slab->first + static_cast<std::size_t>(slot) * slab->stride;
 }
 
-// A zero-filled block of `size` bytes (1 to LARGEST_SLAB_BLOCK) from the
-// slabs; null when the host has no room. Nearly every block of a load comes
-// through here: the rare steps (a new slab, a slab filling up) are calls
-// kept out of line, so that the common one stays a few loads and stores.
-[[gnu::always_inline]] inline void* slab_alloc(uint16_t size) {
-  Slab* slab = slabs.with_room[size];
-  if (slab == nullptr) [[unlikely]] {
-    slab = new_slab(size);
-    if (slab == nullptr) return nullptr;
-  }
+// A zero-filled block taken from `slab`, a slab with room for blocks of
+// `size` bytes: its slot freed last, else its first slot never handed out.
+// A slab that this fills leaves the slabs with room.
+[[gnu::always_inline]] inline void* slab_take(Slab* slab, uint16_t size) {
   uint32_t slot;
   unsigned char* block;
   if (slab->freed != 0) {
@@ -206,6 +200,19 @@ unsigned char* slot_address(Slab* slab, uint32_t slot) {
   ++slabs.live;
   if (slab->live == slab->capacity) [[unlikely]] unlink_with_room(slab);
   return block;
+}
+
+// A zero-filled block of `size` bytes (1 to LARGEST_SLAB_BLOCK) from the
+// slabs; null when the host has no room. Nearly every block of a load comes
+// through here: the rare steps (a new slab, a slab filling up) are calls
+// kept out of line, so that the common one stays a few loads and stores.
+[[gnu::always_inline]] inline void* slab_alloc(uint16_t size) {
+  Slab* slab = slabs.with_room[size];
+  if (slab == nullptr) [[unlikely]] {
+    slab = new_slab(size);
+    if (slab == nullptr) return nullptr;
+  }
+  return slab_take(slab, size);
 }
 
 // The slot of `slab` that `block` is the live block of; -1 when it is none.
@@ -422,9 +429,11 @@ inline void* take_fresh_slot(uint16_t size) {
   if (slab == nullptr || slab->freed != 0 || !slab->clean || slab->live + 1 >= slab->capacity) return nullptr;
   const int32_t cost = block_cost(size);
   if (free_counter - cost < 1024) return nullptr;
-  unsigned char* block = slot_address(slab, slab->fresh++);
-  ++slab->live;
-  ++slabs.live;
+  // After these checks slab_take hands out the fresh slot with none of its
+  // branches; the estimate is charged after it, since a store to it could
+  // change the slab's fields for all the compiler knows and make it test
+  // them again.
+  void* block = slab_take(slab, size);
   free_counter -= cost;
   return block;
 }

@@ -2,6 +2,8 @@
 // and the rasters each device keeps.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -9,6 +11,14 @@
 
 #include "kernel/kernel_internal.h"
 #include "kernel_test_support.h"
+
+#ifdef VNTDOT_ASAN
+// The sanitizer's allocator answers a request the host refuses with null,
+// as the host allocator does, rather than ending the process.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options() {
+  return "allocator_may_return_null=1";
+}
+#endif
 
 namespace {
 
@@ -171,6 +181,61 @@ TEST(Device, ModesChooseThePageSize) {
   EXPECT_EQ(x, 4799);
   EXPECT_EQ(y, 4049);
   EXPECT_NE(gk_inq_raster().pixels, nullptr);
+}
+
+// Bytes of address space the process holds; 0 when the host does not say.
+std::size_t address_space_in_use() {
+  unsigned long pages = 0;
+  if (std::FILE* file = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(file, "%lu", &pages) != 1) pages = 0;
+    std::fclose(file);
+  }
+  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST(Device, PageTheHostCannotMapIsReportedAndNothingIsDrawn) {
+  gk_reset();
+  gk_set_device("gkvdem.dev");
+  gk_set_drange(15, 3);
+  initgraphics(0);
+  ASSERT_EQ(take_error(), GK_ERR_NONE);
+  ASSERT_NE(gk_inq_raster().pixels, nullptr);
+
+  // A page of 64 MiB (8192 x 8192, 8 bits) releases the small one; the
+  // address space is held to 16 MiB more than is in use while it is mapped.
+  gk_set_drange(8191, 8191);
+  gk_set_max_color(255);
+  const std::size_t in_use = address_space_in_use();
+  ASSERT_GT(in_use, 0u);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+  rlimit limit = before;
+  limit.rlim_cur = in_use + (std::size_t{16} << 20);
+  ASSERT_TRUE(before.rlim_cur == RLIM_INFINITY || limit.rlim_cur < before.rlim_cur);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+  initgraphics(0);
+  setrlimit(RLIMIT_AS, &before);
+  EXPECT_EQ(take_error(), GK_ERR_VIEWPORT_TOO_LARGE);
+  EXPECT_EQ(gk_inq_raster().pixels, nullptr);
+
+  // Drawing without a page writes nowhere, not into the page released.
+  gk_set_color(7);
+  gk_move_abs(0, 0);
+  gk_line_abs(15, 3);
+  gk_dot_abs(2, 1);
+  gk_erase();
+  EXPECT_EQ(take_error(), GK_ERR_NOT_INITIALIZED);
+  EXPECT_EQ(gk_inq_raster().pixels, nullptr);
+
+  // With room again the next initgraphics maps the page.
+  initgraphics(0);
+  EXPECT_EQ(take_error(), GK_ERR_NONE);
+  const GkRasterView view = gk_inq_raster();
+  ASSERT_NE(view.pixels, nullptr);
+  EXPECT_EQ(view.width, 8192);
+  EXPECT_EQ(view.height, 8192);
+  EXPECT_EQ(pixel_at(2, 1), 0);
+  gk_close_graphics();
 }
 
 // ---------------------------------------------------------------------------
