@@ -1075,7 +1075,7 @@ void each_row(const WideSegment& w, StyledColumns styled_columns) {
       if (row_columns(w, j, columns)) kernel_fill_span(j, columns[0], columns[1], w.pen->color);
     return;
   }
-  constexpr int ROW_BATCH = 64;
+  constexpr int ROW_BATCH = 128;
   struct RowColumns {
     int j, a, b;
   } batch[ROW_BATCH];
