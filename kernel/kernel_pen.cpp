@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "kernel/kernel_internal.h"
 
@@ -507,6 +508,19 @@ inline uint64_t period_fraction(double x, int64_t period) {
   return scaled >= 0x1p64 ? 0 : static_cast<uint64_t>(scaled);
 }
 
+// The pixels of a word of segment w's word table (see GroupTable): 64
+// bits of the raster, or at one bit a pixel 16 or 32, the fewest that hold
+// a row of the band (at most twice its half width across and one pixel
+// more) starting anywhere in a byte; a wider row, as a cap's may be, takes
+// a word more. At one bit a word of 64 has 64 breaks a run, the most to
+// sort, and a narrow line's rows use few of them; at more bits a pixel a
+// narrow word saves less than its rows' masking costs.
+int word_pixels(const WideSegment& w) {
+  if (k.raster.bits_per_pixel != 1) return 64 / k.raster.bits_per_pixel;
+  const double row = w.half_width > 0.0 ? 2.0 * w.half_width + 8.0 : 64.0;
+  return row <= 16.0 ? 16 : row <= 32.0 ? 32 : 64;
+}
+
 // Whether the word table (see GroupTable) pays for itself on segment w:
 // it does over a few dozen rows. Then even rows whose runs change too
 // seldom for pixel_pattern's own rule are better walked word by word than
@@ -580,11 +594,13 @@ inline int walk_color(const StyledRow& row, const PixelPattern& pattern, uint64_
 }
 
 // Whole words of a row for the fixed-point walk, each written at once: 64
-// bits of the raster, 64 / bits pixels. The step being the same in every
-// row, the colours of the word whose first column has position P are
-// those of the positions P + k step, k < the word's pixels, so a function
-// of P alone; it changes only where some column's position meets the
-// start of a run, at P = start - k step: at most pixels x runs breaks,
+// bits of the raster, 64 / bits pixels, or for a narrow line 16 or 32 bits
+// (see word_pixels): the fewer a word's pixels, the fewer breaks to sort
+// when the table is worked out, once a segment. The step being the same
+// in every row, the colours of the word whose first column has position P
+// are those of the positions P + k step, k < the word's pixels, so a
+// function of P alone; it changes only where some column's position meets
+// the start of a run, at P = start - k step: at most pixels x runs breaks,
 // between which the word is constant. A word is taken from the table where
 // P is at least the guard from every break; there no column's position is
 // within the guard of a run's start, and a position within the guard of a
@@ -620,7 +636,7 @@ struct WordBucket {
 
 struct GroupTable {
   int state = 0;         // 0: not built yet, 1: built, -1: of no use
-  int pixels = 8;        // a word's pixels
+  int pixels = 8;        // a word's pixels (set before the table is built)
   int log_bits = 0;      // bits a pixel = 1 << log_bits
   int byte_pixels = 8;   // a byte's pixels
   uint64_t advance = 0;  // pixels x step
@@ -650,13 +666,13 @@ inline uint64_t raster_word(uint64_t v) {
 // data; paid once a segment.
 void build_groups(const PixelPattern& pattern, GroupTable* t) {
   const int bits = k.raster.bits_per_pixel;
-  const int pixels = 64 / bits;
-  t->pixels = pixels;
+  const int pixels = t->pixels;
   t->byte_pixels = 8 / bits;
   t->log_bits = 0;
   while ((1 << t->log_bits) < bits) ++t->log_bits;
   uint64_t offset[WORD_PIXELS];  // column c's position less the first's
-  for (int c = 0; c < pixels; ++c) offset[c] = pattern.step * static_cast<uint64_t>(c);
+  // At least a byte's columns, which t->offset keeps.
+  for (int c = 0; c < std::max(pixels, 8); ++c) offset[c] = pattern.step * static_cast<uint64_t>(c);
   t->advance = pattern.step * static_cast<uint64_t>(pixels);
   std::memcpy(t->offset, offset, sizeof t->offset);
   const auto period = static_cast<uint64_t>(pattern.period);
@@ -839,7 +855,7 @@ void fixed_walk(const WideSegment& w, const PixelPattern& pattern, int j, int a,
 // raster_word).
 uint64_t walked_word(const WideSegment& w, const PixelPattern& pattern, int pixels, uint64_t p, int j, int column) {
   const StyledRow row = row_at(w, j);
-  const int bits = 64 / pixels;
+  const int bits = k.raster.bits_per_pixel;
   uint64_t v = 0;
   for (int c = 0; c < pixels; ++c, p += pattern.step)
     v |= static_cast<uint64_t>(walk_color(row, pattern, p, column + c)) << (64 - (c + 1) * bits);
@@ -886,7 +902,11 @@ inline void put_word(uint8_t* out, std::size_t room, uint64_t word, uint64_t mas
 // (see GroupTable). The positions are those of the walk, exactly: that of
 // the first word is a's less a's offset in its byte, each next word's
 // pixels steps on, all modulo 2^64. The row's first and last words are
-// read, masked and written, the others written whole.
+// read, masked and written; those between are written whole when they are
+// 64 bits, else read, masked and written as well, as their 8 bytes reach
+// past them. No byte outside the raster row is touched. WORD_BITS is the
+// table's word in bits where the caller knows it, else 0.
+template <int WORD_BITS>
 [[gnu::always_inline]] inline void grouped_walk(const WideSegment& w, const PixelPattern& pattern,
                                                 const GroupTable& groups, int j, int a, int b) {
   const int x = a - k.origin_x;
@@ -897,27 +917,33 @@ inline void put_word(uint8_t* out, std::size_t room, uint64_t word, uint64_t mas
   std::size_t room = k.raster.row_bytes - first_byte;  // bytes of the row from out on
   uint64_t position = fixed_position(pattern, j, a) - groups.offset[into];
   int column = a - into;
+  const std::size_t word_bits =
+      WORD_BITS ? WORD_BITS : static_cast<std::size_t>(groups.pixels) << groups.log_bits;  // 16, 32 or 64
+  const uint64_t whole = ~uint64_t{0} << (64 - word_bits);  // a word's bits
   // Bits from the word at out to the row's end.
   std::size_t span = (static_cast<std::size_t>(b + 1 - k.origin_x) << groups.log_bits) - (first_byte << 3);
-  const uint64_t head = ~uint64_t{0} >> (first_bit & 7), tail = ~uint64_t{0} << ((0 - span) & 63);
-  if (span <= 64) {
-    const uint64_t mask = raster_word(head & tail);
+  const uint64_t head = ~uint64_t{0} >> (first_bit & 7);
+  if (span <= word_bits) {
+    const uint64_t mask = raster_word(head & ~uint64_t{0} << ((0 - span) & 63));
     put_word(out, room, group_word(w, pattern, groups, position, j, column, mask), mask);
     return;
   }
-  // The first word lies wholly in the row: a later one starts in it.
-  put_word(out, 8, group_word(w, pattern, groups, position, j, column, raster_word(head)), raster_word(head));
+  // A later word starts in the row: a first one of 64 bits lies wholly in it.
+  put_word(out, word_bits == 64 ? 8 : room,
+           group_word(w, pattern, groups, position, j, column, raster_word(head & whole)), raster_word(head & whole));
   for (;;) {
     position += groups.advance;
     column += groups.pixels;
-    out += 8;
-    room -= 8;
-    span -= 64;
-    if (span <= 64) break;
-    const uint64_t word = group_word(w, pattern, groups, position, j, column, ~uint64_t{0});
-    std::memcpy(out, &word, 8);
+    out += word_bits >> 3;
+    room -= word_bits >> 3;
+    span -= word_bits;
+    if (span <= word_bits) break;
+    const uint64_t word = group_word(w, pattern, groups, position, j, column, raster_word(whole));
+    if (word_bits == 64) std::memcpy(out, &word, 8);
+    else put_word(out, room, word, raster_word(whole));
   }
-  put_word(out, room, group_word(w, pattern, groups, position, j, column, raster_word(tail)), raster_word(tail));
+  const uint64_t tail = raster_word(~uint64_t{0} << ((0 - span) & 63));
+  put_word(out, room, group_word(w, pattern, groups, position, j, column, tail), tail);
 }
 
 // Paints columns a..b of row j, whose positions all lie inside the
@@ -926,7 +952,7 @@ inline void put_word(uint8_t* out, std::size_t room, uint64_t word, uint64_t mas
 [[gnu::always_inline]] inline void fixed_pixel_row(const WideSegment& w, const PixelPattern& pattern,
                                                    GroupTable* groups, int j, int a, int b) {
   if (groups->state == 0) build_groups(pattern, groups);
-  if (groups->state == 1) grouped_walk(w, pattern, *groups, j, a, b);
+  if (groups->state == 1) grouped_walk<0>(w, pattern, *groups, j, a, b);
   else fixed_walk(w, pattern, j, a, b);
 }
 
@@ -1118,16 +1144,21 @@ void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, dou
     return;
   }
   GroupTable groups;
+  groups.pixels = word_pixels(w);
   if (!words_pay(w)) groups.state = -1;
   // The rows walked by the word table alone, once it is built: those
   // inside the segment's positions, as unsigned offsets from the first.
   const unsigned inner_rows = static_cast<unsigned>(painter.inner_bottom) - static_cast<unsigned>(painter.inner_top);
   const int inner = pattern.fixed && painter.inner_top <= painter.inner_bottom;
-  each_row(w, [&](int j, int a, int b) {
-    if (inner && groups.state == 1 && static_cast<unsigned>(j) - static_cast<unsigned>(painter.inner_top) <= inner_rows)
-      grouped_walk(w, pattern, groups, j, a, b);
-    else pixel_row(painter, pattern, &groups, j, a, b);
-  });
+  auto rows = [&](auto word_bits) {
+    each_row(w, [&](int j, int a, int b) {
+      if (inner && groups.state == 1 && static_cast<unsigned>(j) - static_cast<unsigned>(painter.inner_top) <= inner_rows)
+        grouped_walk<decltype(word_bits)::value>(w, pattern, groups, j, a, b);
+      else pixel_row(painter, pattern, &groups, j, a, b);
+    });
+  };
+  if (groups.pixels * k.raster.bits_per_pixel < 64) rows(std::integral_constant<int, 0>{});
+  else rows(std::integral_constant<int, 64>{});
 }
 
 void kernel_wide_segment_by_pixel(const DeviceSegment& segment, const StrokePen& pen, double phase, double steps) {
