@@ -613,7 +613,7 @@ inline int walk_color(const StyledRow& row, const PixelPattern& pattern, uint64_
 //     word = the word of the interval holding P
 //   else: for k < pixels: walk one column
 //   write the row's pixels of the word; P += pixels x step
-constexpr int WORD_PIXELS = 64;  // at one bit a pixel
+constexpr int WORD_PIXELS = 64;  // the most a word holds: 64 bits at one bit a pixel
 constexpr int WORD_BREAKS = WORD_PIXELS * KERNEL_MAX_RUNS;
 constexpr int WORD_BUCKETS = 1024;  // at least two a break
 
