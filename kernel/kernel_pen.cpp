@@ -164,6 +164,14 @@ struct StyledRow {
   double lo = 0.0, hi = 0.0;  // positions lo <= p < hi lie in this occurrence of the run
 };
 
+// Row j of a styled segment, for row_position.
+inline StyledRow row_at(const WideSegment& w, int j) {
+  StyledRow row;
+  row.w = &w;
+  row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
+  return row;
+}
+
 inline double row_position(const StyledRow& row, int i) {
   const WideSegment& w = *row.w;
   if (!(w.length2 > 0.0)) return w.phase;
@@ -249,9 +257,7 @@ inline double whole_position(const StyledRow& row, const RowGuess& g, int i) {
 // starts in the occurrence the row before started in, and then needs no
 // search for it.
 void styled_row(const WideSegment& w, int j, int a, int b, StyledRow* start) {
-  StyledRow row;
-  row.w = &w;
-  row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
+  StyledRow row = row_at(w, j);
   const RowGuess g = row_guess(row);
   // The position is monotone in the column: rising when forward, else
   // falling. So every column after the first of a span is past the bound
@@ -445,9 +451,7 @@ void inside_row(const StyledPainter* painter, const StyledRow& row, const RowGue
 // rows of one position) by styled_row.
 void painted_row(StyledPainter* painter, int j, int a, int b) {
   const WideSegment& w = *painter->w;
-  StyledRow row;
-  row.w = &w;
-  row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
+  StyledRow row = row_at(w, j);
   row.run = painter->start.run;
   row.lo = painter->start.lo;
   row.hi = painter->start.hi;
@@ -668,8 +672,7 @@ void build_groups(const PixelPattern& pattern, GroupTable* t) {
   const int bits = k.raster.bits_per_pixel;
   const int pixels = t->pixels;
   t->byte_pixels = 8 / bits;
-  t->log_bits = 0;
-  while ((1 << t->log_bits) < bits) ++t->log_bits;
+  t->log_bits = std::countr_zero(static_cast<unsigned>(bits));
   uint64_t offset[WORD_PIXELS];  // column c's position less the first's
   // At least a byte's columns, which t->offset keeps.
   for (int c = 0; c < std::max(pixels, 8); ++c) offset[c] = pattern.step * static_cast<uint64_t>(c);
@@ -823,14 +826,6 @@ inline void gather_pixel(PixelGather* gather, int color) {
 inline void finish_gather(PixelGather* gather) {
   const unsigned mask = gather->byte_mask & (0xFFu << (gather->shift + gather->bits)) & 0xFFu;
   if (mask) *gather->out = static_cast<uint8_t>((*gather->out & ~mask) | gather->gathered);
-}
-
-// Row j of a styled segment, for row_position.
-inline StyledRow row_at(const WideSegment& w, int j) {
-  StyledRow row;
-  row.w = &w;
-  row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
-  return row;
 }
 
 // The fixed-point position of column i of row j (see PixelPattern).
@@ -1066,9 +1061,7 @@ void cap_row(const WideSegment& w, const PixelPattern& pattern, GroupTable* grou
 
 // Columns a..b of row j, each pixel in the run of its own position.
 void plain_row(const WideSegment& w, int j, int a, int b) {
-  StyledRow row;
-  row.w = &w;
-  row.row_dot = (j + 0.5 - w.ends.v0) * w.dv;
+  StyledRow row = row_at(w, j);
   for (int i = a; i <= b; ++i) {
     locate_run(&row, row_position(row, i));
     kernel_put_pixel(i, j, kernel_run_color(w.style->runs[row.run], w.pen->color));
