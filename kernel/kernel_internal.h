@@ -394,6 +394,12 @@ void kernel_pen_dot(double u, double v, int width, int color);
 // its end.
 void kernel_wide_segment(const DeviceSegment& segment, const StrokePen& pen, double phase, double steps);
 
+// 0 (the default): a styled wide segment's word table has words of the
+// size it pays to give it; 16, 32 or 64: words of that many bits on every
+// segment, so that the tests reach the rows a word does not hold whole.
+// Every size paints the same pixels.
+extern int kernel_pen_word_bits;
+
 // The same segment painted the plain way: the pixels of each row one by one,
 // each in the run of its own position. Slow; the pixels kernel_wide_segment
 // must give, kept for the tests.

@@ -520,6 +520,7 @@ inline uint64_t period_fraction(double x, int64_t period) {
 // sort, and a narrow line's rows use few of them; at more bits a pixel a
 // narrow word saves less than its rows' masking costs.
 int word_pixels(const WideSegment& w) {
+  if (kernel_pen_word_bits != 0) return kernel_pen_word_bits / k.raster.bits_per_pixel;
   if (k.raster.bits_per_pixel != 1) return 64 / k.raster.bits_per_pixel;
   const double row = w.half_width > 0.0 ? 2.0 * w.half_width + 8.0 : 64.0;
   return row <= 16.0 ? 16 : row <= 32.0 ? 32 : 64;
@@ -1108,6 +1109,8 @@ void each_row(const WideSegment& w, StyledColumns styled_columns) {
 }
 
 }  // namespace
+
+int kernel_pen_word_bits = 0;
 
 void kernel_pen_dot(double u, double v, int width, int color) {
   if (!k.raster.pixels || !std::isfinite(u) || !std::isfinite(v)) return;

@@ -330,4 +330,22 @@ TEST(Pen, StyledWideSegmentsOfAnyPatternMatchThePixelByPixelRule) {
   expect_fast_matches_reference(cases, 200, paint_any_style);
 }
 
+// The word table with words of one size on every segment, so that most rows
+// take several words, each read, masked and written, up to the raster's
+// right edge: the same pixels at every depth.
+TEST(Pen, StyledWideSegmentsMatchThePixelByPixelRuleWithWordsOfAnySize) {
+  const StyledCase cases[] = {
+      {1, 0, 0, 160, 120}, {3, 0, 0, 160, 120}, {15, 7, 41, 149, 33}, {255, 0, 0, 160, 120},
+  };
+  struct WordBits {
+    explicit WordBits(int bits) { kernel_pen_word_bits = bits; }
+    ~WordBits() { kernel_pen_word_bits = 0; }
+  };
+  for (int bits : {16, 32, 64}) {
+    SCOPED_TRACE(testing::Message() << "words of " << bits << " bits");
+    const WordBits forced(bits);
+    expect_fast_matches_reference(cases, 60, paint_any_style);
+  }
+}
+
 }  // namespace
