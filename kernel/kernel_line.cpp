@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 #include "kernel/kernel_internal.h"
 
@@ -229,6 +231,17 @@ enum FillMode { FILL_SET, FILL_CLEAR, FILL_MERGE };
 
 FillMode fill_mode(uint8_t fill) { return fill == 0xFF ? FILL_SET : fill == 0 ? FILL_CLEAR : FILL_MERGE; }
 
+// Calls walk(mode) with the fill mode of `fill` as a compile-time constant
+// (a std::integral_constant), so that each walk is made for its mode.
+template <typename Walk>
+void with_fill_mode(uint8_t fill, Walk walk) {
+  switch (fill_mode(fill)) {
+    case FILL_SET: return walk(std::integral_constant<FillMode, FILL_SET>{});
+    case FILL_CLEAR: return walk(std::integral_constant<FillMode, FILL_CLEAR>{});
+    case FILL_MERGE: return walk(std::integral_constant<FillMode, FILL_MERGE>{});
+  }
+}
+
 template <FillMode Mode, typename T>
 inline T apply_fill(T value, T mask, T fill) {
   if constexpr (Mode == FILL_SET) return static_cast<T>(value | mask);
@@ -351,11 +364,7 @@ void walk_solid_rows(const SolidWalk& walk) {
       walk.step_row == walk.row_bytes ? walk.row + static_cast<std::size_t>(walk.count - 1) * walk.row_bytes : walk.row;
   if (2 * walk.minor < SHORT_DIVISOR_LIMIT && walk.major <= walk.minor * (WINDOW_BITS / Bits) &&
       lowest + walk.row_bytes + 7 <= walk.raster_bytes) {
-    switch (fill_mode(walk.fill)) {
-      case FILL_SET: return walk_rows_short_mode<Bits, FILL_SET>(walk);
-      case FILL_CLEAR: return walk_rows_short_mode<Bits, FILL_CLEAR>(walk);
-      case FILL_MERGE: return walk_rows_short_mode<Bits, FILL_MERGE>(walk);
-    }
+    return with_fill_mode(walk.fill, [&](auto mode) { walk_rows_short_mode<Bits, decltype(mode)::value>(walk); });
   }
   walk_rows_any<Bits>(walk);
 }
@@ -398,11 +407,7 @@ void walk_solid_columns(const SolidWalk& walk) {
     offset = static_cast<uint64_t>(walk.first) * slope + FIXED_ONE / 2;
   }
   offset -= static_cast<uint64_t>(walk.m0) << FIXED_SHIFT;
-  switch (fill_mode(walk.fill)) {
-    case FILL_SET: return walk_columns<Bits, FILL_SET>(walk, offset, slope);
-    case FILL_CLEAR: return walk_columns<Bits, FILL_CLEAR>(walk, offset, slope);
-    case FILL_MERGE: return walk_columns<Bits, FILL_MERGE>(walk, offset, slope);
-  }
+  with_fill_mode(walk.fill, [&](auto mode) { walk_columns<Bits, decltype(mode)::value>(walk, offset, slope); });
 }
 
 // Every step left of the walk, solid or run by run of the pen's style.
